@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what Morla needs on Debian 12 (only the packages that are missing), then configures
+# and builds it in ./build. Used by run.sh and test.sh; safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev
+    fonts-liberation
+    # tests: an independent dBase reader and headless windows
+    python3 python3-dbf xvfb xauth
+    # benchmarks: Google Benchmark, and unrtf as the yardstick for the RTF reader
+    libbenchmark-dev unrtf
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build_type="${MORLA_BUILD_TYPE:-RelWithDebInfo}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DMORLA_BUILD_TESTS=ON
+cmake --build build -j"$(nproc)"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+// The values kept between runs: the last project and the main window's geometry. They live in
+// QSettings under organisation "Vorne", application "Morla", group "Project", every value stored
+// as a string; a value that is missing or not a decimal number reads as its default.
+struct StoredSettings
+{
+    QString lastProject;  // "proj1"
+    int top = 100;        // "Mtop"
+    int left = 200;       // "Mleft"
+    int width = 500;      // "Mwidth"
+    int height = 350;     // "Mheight"
+};
+
+class SettingsStore final
+{
+public:
+    // The user's settings (QSettings' native place for Vorne/Morla).
+    SettingsStore();
+    // Settings in an INI file of its own, for tests and for the batch front end's --settings.
+    explicit SettingsStore(const QString &iniPath);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+    StoredSettings read() const;
+    // False when the settings could not be stored (the previous values then stay).
+    bool write(const StoredSettings &values);
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
