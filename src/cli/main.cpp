@@ -1,0 +1,63 @@
+#include "cli/cli.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void printHelp(QTextStream &out)
+{
+    out << u"Usage: morla-cli SUBCOMMAND ARGUMENTS...\n\n"_s
+        << u"Runs Morla's commands on a project folder without windows. Output goes to stdout\n"_s
+        << u"(UTF-8); errors go to stderr with a non-zero exit status.\n\n"_s
+        << u"Subcommands:\n"_s;
+    auto sorted = cli::commands();
+    std::sort(sorted.begin(), sorted.end(),
+              [](const cli::Command &a, const cli::Command &b) { return qstrcmp(a.name, b.name) < 0; });
+    for (const cli::Command &c : sorted) {
+        out << u"  "_s << QString::fromUtf8(c.name) << u' ' << QString::fromUtf8(c.usage)
+            << u"\n      "_s << QString::fromUtf8(c.summary) << u'\n';
+    }
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Loading Rich Text and laying out reports needs Qt's GUI classes, never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setOrganizationName(u"Vorne"_s);
+    QGuiApplication::setApplicationName(u"Morla"_s);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+    cli::Io io{out, err};
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty() || args.first() == u"--help"_s || args.first() == u"-h"_s) {
+        printHelp(out);
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    for (const cli::Command &c : cli::commands()) {
+        if (name != QString::fromUtf8(c.name))
+            continue;
+        if (args.size() < c.minArgs || (c.maxArgs >= 0 && args.size() > c.maxArgs)) {
+            return cli::fail(io, u"usage: morla-cli "_s + name + u' ' + QString::fromUtf8(c.usage));
+        }
+        const int status = c.run(args, io);
+        out.flush();
+        err.flush();
+        return status;
+    }
+    return cli::fail(io, u"unknown subcommand \""_s + name + u"\" (see morla-cli --help)"_s);
+}
