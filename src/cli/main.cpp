@@ -25,6 +25,14 @@ void printHelp(QTextStream &out)
     out.flush();
 }
 
+// Qt's own warnings (a missing runtime folder, fonts of the offscreen platform) are not the
+// user's business on the command line; MORLA_CLI_DEBUG=1 shows them.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (type == QtFatalMsg || qEnvironmentVariableIsSet("MORLA_CLI_DEBUG"))
+        fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -32,6 +40,7 @@ int main(int argc, char **argv)
     // Loading Rich Text and laying out reports needs Qt's GUI classes, never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietMessages);
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(u"Vorne"_s);
     QGuiApplication::setApplicationName(u"Morla"_s);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class Node;
+class NodeTree;
+
+// The node file (<project>.nod): one line per node in pre-order, six fields separated by one
+// space: identifier, level, flags, colour (unsigned), state, name (the rest of the line). Lines
+// end in CR LF; the file is cp1252, or UTF-8 behind a byte-order mark when a name needs it.
+struct NodeFileResult
+{
+    bool ok = true;
+    QString message; // the program's message text (first line), then what exactly is wrong
+    QString caption;
+    int line = 0; // the 1-based line a read stopped at, 0 when not a line's fault
+};
+
+// The file's text for the tree below top (top included), lines ended by CR LF.
+QString nodeFileText(const Node *top);
+
+// Writes the whole tree atomically. On success clears the tree's modified mark; on failure the
+// previous file stays as it was and the mark stays set, so nothing is lost.
+NodeFileResult writeNodeFile(NodeTree &tree, const QString &path);
+
+// Empties the tree and rebuilds it from the file; sets the Trash node and the next free
+// identifier (one more than the largest identifier read). A file that cannot be opened leaves
+// the tree empty; a malformed line stops the reading there, and the tree keeps what was read
+// before it. Clears the modified mark.
+NodeFileResult readNodeFile(NodeTree &tree, const QString &path);
+
+// The same from bytes already read; fileName names the file in messages.
+NodeFileResult parseNodeFile(NodeTree &tree, const QByteArray &bytes, const QString &fileName);
