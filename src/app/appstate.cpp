@@ -1,0 +1,44 @@
+#include "app/appstate.h"
+
+AppState::AppState()
+{
+    // Node references held here must never outlive their nodes.
+    auto forget = [this](Node *n) {
+        if (currentFileNode == n)
+            currentFileNode = nullptr;
+        if (currentVarNode == n)
+            currentVarNode = nullptr;
+    };
+    QObject::connect(&tree, &NodeTree::nodeAboutToBeDestroyed, &tree, forget);
+    QObject::connect(&tree, &NodeTree::aboutToReset, &tree, [this] {
+        currentFileNode = nullptr;
+        currentVarNode = nullptr;
+    });
+}
+
+QString AppState::nodeFilePath() const
+{
+    return hasProject() ? projectBase + QStringLiteral(".nod") : QString();
+}
+
+ProjectPaths AppState::paths() const
+{
+    return ProjectPaths{projectName, projectFolder, projectBase};
+}
+
+void AppState::setProject(const ProjectPaths &p)
+{
+    projectName = p.name;
+    projectFolder = p.folder;
+    projectBase = p.base;
+}
+
+void AppState::clearProject()
+{
+    projectName.clear();
+    projectFolder.clear();
+    projectBase.clear();
+    currentTextFile.clear();
+    currentFileNode = nullptr;
+    currentVarNode = nullptr;
+}
