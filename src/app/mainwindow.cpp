@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/aboutbox.h"
+#include "app/commands.h"
 #include "app/messagewindow.h"
 #include "app/progresswindow.h"
 #include "nodes/nodefile.h"
@@ -95,6 +96,9 @@ TFMain::TFMain(Interaction &ui, SettingsStore &settings, QWidget *parent)
     setCommandState(false);
 
     qApp->installEventFilter(this);
+
+    // Each subsystem's windows and the commands they carry out.
+    installCommands(*this);
 }
 
 TFMain::~TFMain()
@@ -156,8 +160,7 @@ void TFMain::buildMenus()
     };
     auto later = [this](std::initializer_list<const char16_t *> names) {
         for (const char16_t *n : names)
-            connect(action(QString::fromUtf16(n)), &QAction::triggered, this,
-                    &TFMain::notAvailable);
+            setCommand(QString::fromUtf16(n), [this] { notAvailable(); });
     };
 
     // Main menu bar.
@@ -277,7 +280,6 @@ void TFMain::buildMenus()
     m_barActions[MainMenu3] = {addNode->menuAction(), latest, cancel};
 
     // What the commands of this window do; the others come with their windows.
-    connectTo(u"Open"_s, [this] { notAvailable(); });
     connectTo(u"LastProject"_s, [this] {
         if (openProject(m_state.lastProject))
             setCommandState(true);
@@ -333,7 +335,7 @@ void TFMain::buildMenus()
         Q_EMIT codingSelectionCancelled();
         Q_EMIT codingWindowToFront();
     });
-    later({u"New", u"CleanupExcl", u"CleanupIncl", u"NamesAdd", u"NamesRemove", u"VariablesAdd",
+    later({u"New", u"Open", u"CleanupExcl", u"CleanupIncl", u"NamesAdd", u"NamesRemove", u"VariablesAdd",
            u"VariablesRemove", u"FileValues", u"FixedLineLength", u"EditValues", u"EditText",
            u"Unstructured", u"Prestructured", u"SetNodes", u"RetrieveSegments", u"RetrieveMemos",
            u"RetrieveBoth", u"TableOutput", u"SpssOutput", u"SpssAccumulated", u"StataOutput",
@@ -342,6 +344,18 @@ void TFMain::buildMenus()
            u"Pacify", u"NodeValues", u"Selection", u"SortSubTree", u"ValuesCreate",
            u"ValuesRemove", u"PrintTotal", u"PrintFromSelected", u"CodingAddSub",
            u"CodingAddSide"});
+}
+
+void TFMain::setCommand(const QString &objectName, std::function<void()> handler)
+{
+    QAction *a = action(objectName);
+    Q_ASSERT_X(a, "TFMain::setCommand", "no such action");
+    if (!a)
+        return;
+    if (const auto old = m_commands.take(objectName))
+        disconnect(old);
+    m_commands.insert(objectName,
+                      connect(a, &QAction::triggered, this, [h = std::move(handler)] { h(); }));
 }
 
 void TFMain::buildPopup()

@@ -78,6 +78,10 @@ public:
     void enterCodingState();
     void leaveCodingState();
 
+    // Makes the named menu command run handler, in place of what it ran before (at first
+    // "Not available yet" for the commands whose windows come with other subsystems).
+    void setCommand(const QString &objectName, std::function<void()> handler);
+
     // Shows the help topic of a context number; 0 shows the contents.
     void showHelp(int context);
     HelpWindow *helpWindow();
@@ -123,6 +127,7 @@ private:
     MenuBar m_menuBar = MainMenu1;
     QMenu *m_popup = nullptr;
     QHash<QString, QAction *> m_actions;
+    QHash<QString, QMetaObject::Connection> m_commands;
     QFont m_defaultTextFont;
     std::array<std::function<void(Node *)>, 9> m_pickHandlers;
     QAction *m_hoveredAction = nullptr;

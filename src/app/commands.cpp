@@ -1,0 +1,9 @@
+#include "app/commands.h"
+
+#include "app/mainwindow.h"
+
+void installCommands(TFMain &w)
+{
+    // One line per subsystem, in the order the program makes its windows.
+    (void)w;
+}
