@@ -1,9 +1,12 @@
 #include "platform/helpwindow.h"
 
 #include <QFile>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QHBoxLayout>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -32,11 +35,30 @@ HelpWindow::HelpWindow(const QString &helpFile, QWidget *parent)
     ll->addWidget(m_search);
     ll->addWidget(m_topics, 1);
 
+    // Back and forward walk the places visited, as links and topics were followed.
+    auto *buttons = new QHBoxLayout;
+    auto *contents = new QPushButton(u"&Contents"_s, this);
+    auto *back = new QPushButton(u"&Back"_s, this);
+    auto *forward = new QPushButton(u"&Forward"_s, this);
+    back->setObjectName(u"HelpBack"_s);
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    buttons->addWidget(contents);
+    buttons->addWidget(back);
+    buttons->addWidget(forward);
+    buttons->addStretch(1);
+    connect(contents, &QPushButton::clicked, this, &HelpWindow::showContents);
+    connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+    connect(forward, &QPushButton::clicked, m_browser, &QTextBrowser::forward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QWidget::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QWidget::setEnabled);
+
     auto *split = new QSplitter(this);
     split->addWidget(left);
     split->addWidget(m_browser);
     split->setStretchFactor(1, 1);
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
     layout->addWidget(split);
     resize(820, 560);
 
@@ -61,7 +83,9 @@ void HelpWindow::load()
                            u").</p>"_s);
         return;
     }
-    m_browser->setHtml(QString::fromUtf8(f.readAll()));
+    f.close();
+    // Loaded as a source (not as bare HTML) so that links and the back history work.
+    m_browser->setSource(QUrl::fromLocalFile(m_file), QTextDocument::HtmlResource);
     m_loaded = true;
 
     // Index the topics: each anchor starts one, titled by the next heading's text.
@@ -115,7 +139,11 @@ void HelpWindow::showTopic(int context)
 void HelpWindow::showTopic(const QString &anchor)
 {
     m_current = anchor;
-    m_browser->scrollToAnchor(anchor);
+    if (m_loaded) {
+        QUrl url = QUrl::fromLocalFile(m_file);
+        url.setFragment(anchor);
+        m_browser->setSource(url, QTextDocument::HtmlResource);
+    }
     present();
 }
 

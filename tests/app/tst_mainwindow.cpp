@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +51,8 @@ struct Fixture
     {
         settings = std::make_unique<SettingsStore>(dir.filePath(u"settings.ini"_s));
         w = std::make_unique<TFMain>(ui, *settings);
+        // the help document as the build puts it beside the program
+        w->state().programFolder = QStringLiteral(MORLA_SOURCE_DIR) + u"/resources/"_s;
     }
     QAction *a(const char *name) { return w->action(QString::fromLatin1(name)); }
     QStringList barCaptions() const
@@ -386,6 +389,8 @@ private Q_SLOTS:
         f.w->treeView()->setFocus();
         QTest::keyClick(f.w->treeView(), Qt::Key_F1);
         QCOMPARE(f.w->helpWindow()->currentAnchor(), u"1000"_s);
+        QVERIFY(f.w->helpWindow()->isLoaded());
+        QCOMPARE(f.w->helpWindow()->browser()->source().fragment(), u"1000"_s);
         morlatest::trigger(f.w.get(), "HelpContents");
         QCOMPARE(f.w->helpWindow()->currentAnchor(), u"contents"_s);
         morlatest::trigger(f.w.get(), "HelpHowTo");
@@ -427,6 +432,8 @@ private Q_SLOTS:
         f.w->selectNode(f.w->state().tree.findNodeById(5));
         QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
         QVERIFY(f.w->grab().save(out + u"/mainwindow.png"_s));
+        f.w->showHelp(1410);
+        QVERIFY(f.w->helpWindow()->grab().save(out + u"/help.png"_s));
     }
 };
 
