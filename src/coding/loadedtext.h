@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QByteArray;
+class QTextDocument;
+
+// One text file of a project, loaded once, with its catalog positions (spec Part 3.1,
+// "Positions"; DESIGN.md, "Text and positions").
+//
+// Loading: a file whose bytes start with "{\rtf" is Rich Text and goes through RtfReader (a file
+// that merely ends before its groups close is loaded with the text there is, as Word does); any
+// other file is plain text: UTF-8 when its bytes are valid UTF-8 (a byte-order mark is dropped),
+// UTF-16 when it starts with a UTF-16 byte-order mark, else cp1252. In plain text CR LF, LF and
+// CR each end a line.
+//
+// The *catalog text* is the document's plain text with every line break, paragraph ends and
+// line separators (\line, U+2028) alike, written as the two characters CR LF, in UTF-16 units.
+// A *catalog position* is an index into it, 0 to length(); catalogs, the coding window and the
+// reports count in it. A *document position* is a QTextCursor position in document(), where
+// each break is one character. The two convert both ways in O(log n).
+//
+// Loading the same file twice gives the same catalog text, byte for byte. The document needs a
+// QGuiApplication (fonts); nothing here shows UI.
+class LoadedText final
+{
+public:
+    LoadedText();
+    ~LoadedText();
+    LoadedText(const LoadedText &) = delete;
+    LoadedText &operator=(const LoadedText &) = delete;
+
+    // Loads the file; false when it cannot be read or is Rich Text that cannot be read
+    // (errorString() says why, naming the file). On failure the previous text is gone: the
+    // document is empty and the catalog text too.
+    bool load(const QString &path);
+    // The same for bytes already read; name is used in error messages only.
+    bool loadBytes(const QByteArray &bytes, const QString &name = QString());
+    QString errorString() const { return m_error; }
+
+    // The document, owned by this object; valid until it is destroyed. Editing the document
+    // does not update the catalog text: load again.
+    QTextDocument *document() const { return m_document.get(); }
+    bool isRichText() const { return m_richText; }
+
+    const QString &catalogText() const { return m_catalogText; }
+    // The text length of Part 3.1: the catalog text's length.
+    int length() const { return int(m_catalogText.size()); }
+
+    // The document position of a catalog position (clamped to 0..length()). Both characters of
+    // a CR LF map to the position of their break in the document.
+    int toDocument(int catalogPos) const;
+    // The catalog position of a document position (clamped to the document): a break maps to
+    // its CR.
+    int toCatalog(int documentPos) const;
+
+    // The catalog text of a file without keeping a document (plain text files need none).
+    // Gives the same text as load() and catalogText(). False and *error on failure.
+    static bool catalogTextOf(const QString &path, QString *text, QString *error = nullptr);
+
+private:
+    void clear();
+    void buildCatalog();
+
+    std::unique_ptr<QTextDocument> m_document;
+    QString m_catalogText;
+    QString m_error;
+    bool m_richText = false;
+    // The document positions of the breaks, ascending; break i has catalog position
+    // m_breaks[i] + i (its CR) and m_breaks[i] + i + 1 (its LF).
+    std::vector<int> m_breaks;
+    // m_breaks[i] + i, for the search from catalog positions.
+    std::vector<int> m_catalogBreaks;
+};
