@@ -8,8 +8,8 @@
 class QByteArray;
 class QTextDocument;
 
-// One text file of a project, loaded once, with its catalog positions (spec Part 3.1,
-// "Positions"; DESIGN.md, "Text and positions").
+// One text file of a project, loaded once, with its catalog positions
+// (a line break counts as two positions).
 //
 // Loading: a file whose bytes start with "{\rtf" is Rich Text and goes through RtfReader (a file
 // that merely ends before its groups close is loaded with the text there is, as Word does); any
@@ -47,7 +47,7 @@ public:
     bool isRichText() const { return m_richText; }
 
     const QString &catalogText() const { return m_catalogText; }
-    // The text length of Part 3.1: the catalog text's length.
+    // The text length that catalogs use: the catalog text's length.
     int length() const { return int(m_catalogText.size()); }
 
     // The document position of a catalog position (clamped to 0..length()). Both characters of
