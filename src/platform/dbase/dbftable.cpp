@@ -17,6 +17,7 @@
 #include <limits>
 
 #if defined(Q_OS_UNIX)
+#include <sys/stat.h>
 #include <unistd.h>
 #elif defined(Q_OS_WIN)
 #include <io.h>
@@ -226,6 +227,21 @@ void syncToDisk(QFile &f)
 #endif
 }
 
+// Which file a path names right now, so that a table replaced on disk (renamed over, deleted
+// and made anew) is told from the one that was loaded. 0 where the platform cannot say.
+quint64 fileIdentity(const QString &path)
+{
+#if defined(Q_OS_UNIX)
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return quint64(st.st_ino) ^ (quint64(st.st_dev) << 40);
+#else
+    Q_UNUSED(path);
+    return 0;
+#endif
+}
+
 QByteArray todayBytes()
 {
     const QDate d = QDate::currentDate();
@@ -270,6 +286,7 @@ bool DbfTable::open(const QString &path)
         return failFile(u"cannot be read ("_s + f.errorString() + u")."_s);
     if (!load(bytes))
         return false;
+    m_fileId = fileIdentity(path);
     m_open = true;
     loadIndex();
     return true;
@@ -451,6 +468,7 @@ void DbfTable::close()
     m_recordLength = 0;
     m_recordCount = 0;
     m_level = 4;
+    m_fileId = 0;
 }
 
 // The production index: its tags are taken over when each is a plain column the program can
@@ -891,7 +909,8 @@ bool DbfTable::writePatches(const QList<std::pair<qint64, QByteArray>> &patches)
     const QByteArray disk = f.read(hdrFixedPart);
     const qint64 needed = m_header.size() + qint64(m_recordCount) * m_recordLength;
     if (disk.size() < hdrFixedPart || disk[hdrVersion] != m_header[hdrVersion] ||
-        disk.mid(hdrCount, 8) != m_header.mid(hdrCount, 8) || f.size() < needed)
+        disk.mid(hdrCount, 8) != m_header.mid(hdrCount, 8) || f.size() < needed ||
+        fileIdentity(m_path) != m_fileId)
         return failFile(u"the file changed on disk since the table was opened; open it again."_s);
     for (const auto &[at, bytes] : patches) {
         if (!f.seek(at) || f.write(bytes) != bytes.size())
@@ -909,6 +928,7 @@ bool DbfTable::writeWhole(const QByteArray &header, const QByteArray &records)
     QString error;
     if (!writeFileAtomically(m_path, header + records + QByteArray(1, eofMarker), &error))
         return fail(error);
+    m_fileId = fileIdentity(m_path);
     return true;
 }
 
@@ -1409,9 +1429,26 @@ bool DbfTable::rename(const QString &from, const QString &to, QString *error)
     if (!oldIndex.isEmpty() && oldIndex != toIndex && !QFile::remove(oldIndex))
         return refuse(u"the old index file "_s + native(oldIndex) + u" cannot be deleted."_s);
     if (!fromIndex.isEmpty()) {
-        std::filesystem::rename(fsPath(fromIndex), fsPath(toIndex), ec);
-        if (ec)
-            return refuse(u"the index file: "_s + QString::fromLocal8Bit(ec.message()));
+        // The index file names its table in its header; it goes over with the new name.
+        QFile in(fromIndex);
+        if (!in.open(QIODevice::ReadOnly))
+            return refuse(u"the index file "_s + native(fromIndex) + u" cannot be read ("_s +
+                          in.errorString() + u")."_s);
+        QByteArray bytes = in.readAll();
+        in.close();
+        constexpr int nameAt = 4, nameLength = 16;
+        if (bytes.size() >= nameAt + nameLength) {
+            QByteArray name;
+            if (cp1252::encode(target.completeBaseName().toUpper(), &name)) {
+                name.truncate(nameLength);
+                bytes.replace(nameAt, nameLength, name.leftJustified(nameLength, '\0'));
+            }
+        }
+        QString why;
+        if (!writeFileAtomically(toIndex, bytes, &why))
+            return refuse(why);
+        if (!QFile::remove(fromIndex))
+            return refuse(u"the index file "_s + native(fromIndex) + u" cannot be deleted."_s);
     } else if (!oldIndex.isEmpty() && oldIndex == toIndex && !QFile::remove(oldIndex)) {
         return refuse(u"the old index file "_s + native(oldIndex) + u" cannot be deleted."_s);
     }

@@ -143,4 +143,5 @@ private:
     QByteArray m_records;      // every record, deleted ones too
     QList<int> m_rows;         // record indexes of the rows (records not deleted)
     QList<DbfIndex> m_indexes;
+    quint64 m_fileId = 0;      // identity of the file loaded, checked before writing in place
 };

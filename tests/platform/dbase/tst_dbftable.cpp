@@ -613,7 +613,10 @@ private Q_SLOTS:
         QVERIFY2(DbfTable::rename(temp, table, &error), qPrintable(error));
         QCOMPARE(d.entryList(QDir::Files, QDir::Name), (QStringList{u"db3.MDX"_s, u"db3.dbf"_s}));
         QCOMPARE(morlatest::readAll(table), tempBytes);
-        QCOMPARE(morlatest::readAll(dir.filePath(u"db3.MDX"_s)), tempIndex);
+        // The same index, now naming its new table.
+        const QByteArray movedIndex = morlatest::readAll(dir.filePath(u"db3.MDX"_s));
+        QCOMPARE(movedIndex.mid(4, 16), QByteArray("DB3").leftJustified(16, '\0'));
+        QCOMPARE(movedIndex.left(4) + movedIndex.mid(20), tempIndex.left(4) + tempIndex.mid(20));
         DbfTable t;
         QVERIFY(t.open(table));
         QCOMPARE(t.value(0, u"Name"_s), QVariant(u"rebuilt"_s));
