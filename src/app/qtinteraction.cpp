@@ -6,7 +6,10 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 static QWidget *dialogParent(QWidget *parent)
 {
@@ -83,4 +86,48 @@ QString QtInteraction::saveFileName(const QString &caption, const QString &propo
 int QtInteraction::exec(QDialog &dialog)
 {
     return dialog.exec();
+}
+
+namespace {
+
+// Ends a local event loop when the watched window is hidden or destroyed.
+class HideWatcher final : public QObject
+{
+public:
+    HideWatcher(QWidget &w, QEventLoop &loop) : QObject(&w), m_loop(loop) { w.installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide)
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QEventLoop &m_loop;
+};
+
+} // namespace
+
+void QtInteraction::showModal(QWidget &window)
+{
+    const Qt::WindowModality before = window.windowModality();
+    const bool wasVisible = window.isVisible();
+    if (wasVisible)
+        window.hide(); // modality changes only while hidden
+    window.setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    auto *watcher = new HideWatcher(window, loop);
+    QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    delete watcher;
+    window.setWindowModality(before);
+}
+
+bool QtInteraction::setUpPrinter(QPrinter &printer, QWidget *parent)
+{
+    QPrintDialog dialog(&printer, dialogParent(parent));
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -22,6 +22,8 @@ public:
     QString saveFileName(const QString &caption, const QString &proposed, const QString &filter,
                          QWidget *parent) override;
     int exec(QDialog &dialog) override;
+    void showModal(QWidget &window) override;
+    bool setUpPrinter(QPrinter &printer, QWidget *parent) override;
 
 private:
     Tmessage *m_messageWindow = nullptr;

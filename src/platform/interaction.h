@@ -7,6 +7,7 @@
 #include <optional>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 // Every modal exchange with the user goes through this seam: message boxes and questions,
@@ -38,6 +39,10 @@ public:
                                  const QString &filter, QWidget *parent = nullptr) = 0;
     // Runs one of the program's own modal dialogs; returns QDialog::Accepted or Rejected.
     virtual int exec(QDialog &dialog) = 0;
+    // Shows a window of the program (the text editor) modally; returns when it is hidden.
+    virtual void showModal(QWidget &window) = 0;
+    // The print dialog: false when the user cancels; otherwise the printer is set up.
+    virtual bool setUpPrinter(QPrinter &printer, QWidget *parent = nullptr) = 0;
 
     // One OK button, the given caption, no icon (the program's usual failure report).
     void inform(const QString &text, const QString &caption, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "support/scriptedinteraction.h"
 
 #include <QDialog>
+#include <QPrinter>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -98,4 +99,41 @@ int ScriptedInteraction::exec(QDialog &dialog)
     dialog.setResult(result);
     dialog.hide();
     return result;
+}
+
+std::optional<ScriptedInteraction::Answer> ScriptedInteraction::next(const Shown &shown)
+{
+    m_log.append(shown);
+    if (m_answers.empty()) {
+        QTest::qFail(qPrintable(u"no answer queued for "_s + shown.kind + u" \""_s + shown.text +
+                                u'"'),
+                     __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    Answer a = std::move(m_answers.front());
+    m_answers.pop_front();
+    return a;
+}
+
+void ScriptedInteraction::showModal(QWidget &window)
+{
+    WindowScript script;
+    if (!take(Shown{u"window"_s, window.windowTitle(), window.objectName(), 0}, &script))
+        return;
+    window.show();
+    script(window);
+    window.hide();
+}
+
+bool ScriptedInteraction::setUpPrinter(QPrinter &printer, QWidget *)
+{
+    const std::optional<Answer> a = next(Shown{u"print"_s, printer.docName(), QString(), 0});
+    if (!a)
+        return false;
+    if (const QString *path = std::get_if<QString>(&*a)) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(*path);
+        return true;
+    }
+    return false;
 }

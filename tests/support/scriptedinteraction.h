@@ -24,6 +24,7 @@ public:
         int buttons = 0;
     };
     using DialogScript = std::function<int(QDialog &)>;
+    using WindowScript = std::function<void(QWidget &)>;
 
     ~ScriptedInteraction() override;
 
@@ -34,6 +35,11 @@ public:
     // The script gets the dialog, constructed and shown non-modally, fills it in through its
     // widgets (QTest), and returns what exec() returns.
     void answerDialog(DialogScript script) { m_answers.emplace_back(std::move(script)); }
+    // For a window shown modally: the script gets the shown window and works it; the modal
+    // showing ends when the script returns (the window is then hidden).
+    void answerWindow(WindowScript script) { m_answers.emplace_back(std::move(script)); }
+    // For the print dialog: answerFile(path) prints to a PDF file at path; answerButton(Cancel)
+    // cancels.
 
     const QList<Shown> &log() const { return m_log; }
     QStringList texts() const;
@@ -51,12 +57,16 @@ public:
     QString saveFileName(const QString &caption, const QString &proposed, const QString &filter,
                          QWidget *parent) override;
     int exec(QDialog &dialog) override;
+    void showModal(QWidget &window) override;
+    bool setUpPrinter(QPrinter &printer, QWidget *parent) override;
 
 private:
     using Answer = std::variant<int, std::optional<QColor>, std::optional<QFont>, QString,
-                                DialogScript>;
+                                DialogScript, WindowScript>;
     template <typename T>
     bool take(const Shown &shown, T *out);
+    // The next answer, logged as shown; nullopt (and a failed test) when none is queued.
+    std::optional<Answer> next(const Shown &shown);
 
     std::deque<Answer> m_answers;
     QList<Shown> m_log;
