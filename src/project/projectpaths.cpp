@@ -2,8 +2,6 @@
 
 #include <QDir>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -45,31 +43,4 @@ ProjectPaths ProjectPaths::forNewProject(const QString &parentFolder, const QStr
 QString ProjectPaths::tableFile(qint32 nodeId) const
 {
     return joinPath(folder, u"db"_s + QString::number(nodeId) + u".dbf"_s);
-}
-
-QString ProjectPaths::catalogFile(const QString &textPath) const
-{
-    return catalogFileName(folder, textPath);
-}
-
-QString catalogBaseName(const QString &textPath)
-{
-    QString p = textPath;
-    const qsizetype dot = p.lastIndexOf(u'.');
-    if (dot >= 0)
-        p[dot] = u'_';
-    const qsizetype sep = std::max(p.lastIndexOf(u'/'), p.lastIndexOf(u'\\'));
-    const QString name = sep >= 0 ? p.mid(sep + 1) : p;
-    QString folder = sep >= 0 ? p.left(sep) : p;
-    const qsizetype colon = folder.indexOf(u':');
-    if (colon >= 0)
-        folder[colon] = u'_';
-    folder.replace(u'/', u'_');
-    folder.replace(u'\\', u'_');
-    return name + u'_' + folder + u".cat"_s;
-}
-
-QString catalogFileName(const QString &projectFolder, const QString &textPath)
-{
-    return joinPath(projectFolder, catalogBaseName(textPath));
 }

@@ -103,27 +103,6 @@ private Q_SLOTS:
             QVERIFY2(message.startsWith(messageStart), qPrintable(message));
     }
 
-    void catalogFileName_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("catalog");
-        QTest::newRow("unix path") << u"/home/ann/Texts/interview1.rtf"_s
-                                   << u"interview1_rtf__home_ann_Texts.cat"_s;
-        QTest::newRow("windows path") << u"C:\\Data\\Texts\\interview1.rtf"_s
-                                      << u"interview1_rtf_C__Data_Texts.cat"_s;
-        QTest::newRow("root") << u"/file.rtf"_s << u"file_rtf_.cat"_s;
-        QTest::newRow("dot only in folder") << u"/a.b/c"_s << u"c__a_b.cat"_s;
-        QTest::newRow("last dot") << u"/t/x.y.rtf"_s << u"x.y_rtf__t.cat"_s;
-        QTest::newRow("no separator") << u"x.rtf"_s << u"x_rtf_x_rtf.cat"_s;
-    }
-    void catalogFileName()
-    {
-        QFETCH(QString, path);
-        QFETCH(QString, catalog);
-        QCOMPARE(catalogBaseName(path), catalog);
-        QCOMPARE(::catalogFileName(u"/p/A.mpf"_s, path), u"/p/A.mpf/"_s + catalog);
-    }
-
     void makeProjectFolder_existingOrImpossible()
     {
         QTemporaryDir dir;
@@ -266,7 +245,9 @@ private Q_SLOTS:
         NodeTree tree;
         ProjectPaths p;
         QVERIFY(createProjectNow(dir.path(), u"Alpha"_s, files, tree, &p).ok);
-        const QString catalog = p.catalogFile(files[0]);
+        // The catalog's name is the text's path made flat.
+        const QString catalog = p.folder + u'/' + u"a_rtf_"_s +
+                                QString(dir.filePath(u"Texts"_s)).replace(u'/', u'_') + u".cat"_s;
         morlatest::writeAll(catalog, "0 0 0 0\r\n");
         removeTextFile(tree, p.folder, tree.findNodeById(2));
         QVERIFY(!QFileInfo::exists(catalog));
