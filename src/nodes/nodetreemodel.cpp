@@ -4,6 +4,11 @@
 #include "nodes/stateimages.h"
 #include "platform/wincolor.h"
 
+#include <QCoreApplication>
+#include <QMimeData>
+
+using namespace Qt::StringLiterals;
+
 NodeTreeModel::NodeTreeModel(NodeTree &tree, QObject *parent)
     : QAbstractItemModel(parent), m_tree(tree)
 {
@@ -141,6 +146,53 @@ Qt::ItemFlags NodeTreeModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
-           Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
+    // The files node and its text files stay where they are.
+    const Node *n = nodeAt(index);
+    const Node *files = m_tree.filesNode();
+    if (!files || (n != files && !n->isBelow(files)))
+        f |= Qt::ItemIsDragEnabled;
+    return f;
+}
+
+QString NodeTreeModel::nodeMimeType()
+{
+    return u"application/x-morla-node"_s;
+}
+
+QStringList NodeTreeModel::mimeTypes() const
+{
+    return {nodeMimeType()};
+}
+
+QMimeData *NodeTreeModel::mimeData(const QModelIndexList &indexes) const
+{
+    const Node *n = indexes.isEmpty() ? nullptr : nodeAt(indexes.first());
+    if (!n)
+        return nullptr;
+    // The process and the tree travel with the identifier, so that a drop from another
+    // program's or another project's tree is not taken for one of ours.
+    const QString payload = QString::number(QCoreApplication::applicationPid()) + u' ' +
+                            QString::number(quintptr(&m_tree)) + u' ' +
+                            QString::number(n->data.id);
+    auto *mime = new QMimeData;
+    mime->setData(nodeMimeType(), payload.toLatin1());
+    return mime;
+}
+
+Node *NodeTreeModel::draggedNode(const QMimeData *mime) const
+{
+    if (!mime || !mime->hasFormat(nodeMimeType()))
+        return nullptr;
+    const QStringList parts = QString::fromLatin1(mime->data(nodeMimeType())).split(u' ');
+    if (parts.size() != 3)
+        return nullptr;
+    bool okPid = false, okTree = false, okId = false;
+    const qint64 pid = parts[0].toLongLong(&okPid);
+    const quintptr tree = parts[1].toULongLong(&okTree);
+    const qint32 id = parts[2].toInt(&okId);
+    if (!okPid || !okTree || !okId || pid != QCoreApplication::applicationPid() ||
+        tree != quintptr(&m_tree))
+        return nullptr;
+    return m_tree.findNodeById(id);
 }
