@@ -1,0 +1,207 @@
+// Subcommands that make a project and change its text files, and the one that prints a
+// variable table.
+#include "cli/cli.h"
+#include "nodes/nodefile.h"
+#include "nodes/nodetree.h"
+#include "project/projectlifecycle.h"
+#include "project/projectpaths.h"
+#include "project/textfiles.h"
+#include "variables/variabletable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The program's message on one line: "caption: message", details after a colon.
+QString oneLine(const QString &message, const QString &caption = QString())
+{
+    QString text = message;
+    text.replace(u"\n\n"_s, u": "_s).replace(u'\n', u' ');
+    return caption.isEmpty() ? text : caption + u": "_s + text;
+}
+
+int failWith(cli::Io &io, const ProjectResult &r)
+{
+    return cli::fail(io, oneLine(r.message, r.caption));
+}
+
+// The text files named on the command line as full paths, each checked as the file chooser
+// checks what it takes. Nothing is changed when one of them is refused.
+bool textFileArguments(const QStringList &args, QStringList *paths, cli::Io &io)
+{
+    for (const QString &arg : args) {
+        const QFileInfo fi(arg);
+        if (!fi.isFile()) {
+            cli::fail(io, u"Error: no such text file: "_s + arg);
+            return false;
+        }
+        const QString path = QDir::cleanPath(fi.absoluteFilePath());
+        QString message;
+        if (!checkTextFilePath(path, &message)) {
+            cli::fail(io, oneLine(message, u"Error"_s));
+            return false;
+        }
+        paths->append(path);
+    }
+    return true;
+}
+
+// Leaves out paths already among known (letter case counts, as in the chooser) and repeats.
+QStringList newPaths(const QStringList &paths, QStringList known, cli::Io &io)
+{
+    QStringList out;
+    for (const QString &p : paths) {
+        if (known.contains(p)) {
+            io.err << u"morla-cli: already in the project, left out: "_s << p << u'\n';
+            continue;
+        }
+        known.append(p);
+        out.append(p);
+    }
+    return out;
+}
+
+QStringList childNames(const Node *node)
+{
+    QStringList names;
+    for (const auto &c : node->children())
+        names.append(c->name());
+    return names;
+}
+
+// Opens the project for a change of its text files: the tree and the files table.
+bool openForChange(const QString &folder, NodeTree &tree, ProjectPaths *p, cli::Io &io)
+{
+    QStringList warnings;
+    const ProjectResult r = loadProjectNow(folder, tree, p, &warnings);
+    if (!r.ok) {
+        failWith(io, r);
+        return false;
+    }
+    for (const QString &w : std::as_const(warnings))
+        io.err << u"morla-cli: "_s << oneLine(w) << u'\n';
+    if (!tree.filesNode() || !variableTable(tree.filesNode())) {
+        cli::fail(io, u"Error: the project has no files table to bring in line"_s);
+        return false;
+    }
+    return true;
+}
+
+// The end of a change of text files: the files table in line with the files node's children,
+// as showing the table does, and the node file.
+int finishChange(NodeTree &tree, const ProjectPaths &p, cli::Io &io)
+{
+    const SyncResult s = syncVariableTable(tree, tree.filesNode(), p.folder);
+    const NodeFileResult written = writeNodeFile(tree, p.nodeFile());
+    if (!written.ok)
+        return cli::fail(io, oneLine(written.message, written.caption));
+    if (!s.ok())
+        return cli::fail(io, oneLine(s.error, u"Error"_s));
+    return 0;
+}
+
+int runNew(const QStringList &args, cli::Io &io)
+{
+    const QFileInfo parent(args.at(0));
+    if (!parent.isDir())
+        return cli::fail(io, u"Error: no such folder: "_s + args.at(0));
+    QStringList files;
+    if (!textFileArguments(args.mid(2), &files, io))
+        return 1;
+    files = newPaths(files, {}, io);
+    NodeTree tree;
+    ProjectPaths p;
+    const ProjectResult r = createProjectNow(QDir::cleanPath(parent.absoluteFilePath()), args.at(1),
+                                             files, tree, &p);
+    if (!r.ok)
+        return failWith(io, r);
+    io.out << p.folder << u'\n';
+    return 0;
+}
+
+int runAddFiles(const QStringList &args, cli::Io &io)
+{
+    NodeTree tree;
+    ProjectPaths p;
+    QStringList files;
+    if (!textFileArguments(args.mid(1), &files, io) || !openForChange(args.at(0), tree, &p, io))
+        return 1;
+    addTextFileNodes(tree, newPaths(files, childNames(tree.filesNode()), io));
+    return finishChange(tree, p, io);
+}
+
+int runRemoveFiles(const QStringList &args, cli::Io &io)
+{
+    NodeTree tree;
+    ProjectPaths p;
+    if (!openForChange(args.at(0), tree, &p, io))
+        return 1;
+    QList<Node *> nodes;
+    for (const QString &arg : args.mid(1)) {
+        // The path as the project holds it, or as a file name relative to here.
+        Node *n = findChildByName(tree.filesNode(), arg);
+        if (!n)
+            n = findChildByName(tree.filesNode(), QDir::cleanPath(QFileInfo(arg).absoluteFilePath()));
+        if (!n)
+            return cli::fail(io, u"Error: not a text file of the project: "_s + arg);
+        if (!nodes.contains(n))
+            nodes.append(n);
+    }
+    for (Node *n : std::as_const(nodes))
+        removeTextFile(tree, p.folder, n);
+    return finishChange(tree, p, io);
+}
+
+int runTable(const QStringList &args, cli::Io &io)
+{
+    bool isNumber = false;
+    const qint32 id = args.at(1).toInt(&isNumber);
+    if (!isNumber)
+        return cli::fail(io, u"Error: not a node identifier: "_s + args.at(1));
+    ProjectPaths p;
+    if (const ProjectResult found = checkProjectFolder(args.at(0), false, &p); !found.ok)
+        return failWith(io, found);
+    // Only reads: neither the node file nor any table is changed.
+    NodeTree tree;
+    const NodeFileResult read = readNodeFile(tree, p.nodeFile());
+    if (!read.ok)
+        return cli::fail(io, oneLine(read.message, read.caption));
+    const Node *node = tree.findNodeById(id);
+    if (!node)
+        return cli::fail(io, u"Error: no node has the identifier "_s + args.at(1));
+    if (!(node->state() > 0 && (node->state() & nsValues)))
+        return cli::fail(io, u"Error: node "_s + args.at(1) + u" (" + node->name() +
+                                 u") has no variable table"_s);
+    DbfTable t;
+    if (!t.open(variableTablePath(p.folder, id)))
+        return cli::fail(io, oneLine(t.errorString(), u"Error"_s));
+    QStringList header;
+    for (const DbfField &f : t.fields())
+        header.append(f.name);
+    io.out << header.join(u'\t') << u'\n';
+    for (int row = 0; row < t.rowCount(); ++row) {
+        QStringList cells;
+        for (int f = 0; f < t.fieldCount(); ++f)
+            cells.append(t.value(row, f).toString());
+        io.out << cells.join(u'\t') << u'\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+MORLA_CLI_COMMAND("new", "PARENT-FOLDER NAME [TEXT-FILE...]",
+                  "create the project NAME.mpf in PARENT-FOLDER with these text files; prints its folder",
+                  2, -1, runNew)
+MORLA_CLI_COMMAND("add-files", "PROJECT-FOLDER TEXT-FILE...",
+                  "add text files to the project and bring the files table in line", 2, -1,
+                  runAddFiles)
+MORLA_CLI_COMMAND("remove-files", "PROJECT-FOLDER TEXT-FILE...",
+                  "take text files out of the project (their catalogs go) and bring the files table in line",
+                  2, -1, runRemoveFiles)
+MORLA_CLI_COMMAND("table", "PROJECT-FOLDER NODE-ID",
+                  "print a values node's variable table: field names, then one line per row, tab-separated",
+                  2, 2, runTable)
