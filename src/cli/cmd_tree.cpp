@@ -1,0 +1,272 @@
+// Subcommands that edit a project's node tree as the node edit menu does: each opens the
+// project, makes one change, writes the node file and, where a change leaves the catalogs
+// behind the tree (moves, sorts, deletions for good), brings them in line at once, since a
+// pending reindex cannot outlive the run.
+#include "app/appstate.h"
+#include "cli/cli.h"
+#include "nodes/nodefile.h"
+#include "nodes/nodetree.h"
+#include "nodes/treeeditor.h"
+#include "project/projectlifecycle.h"
+
+#include <QCollator>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString oneLine(const QString &message)
+{
+    QString text = message;
+    return text.replace(u"\n\n"_s, u": "_s).replace(u'\n', u' ');
+}
+
+// The options among args (those beginning with "--"), taken out of args. An option that is
+// not among allowed is refused.
+bool takeOptions(QStringList &args, const QStringList &allowed, QStringList *options,
+                 cli::Io &io)
+{
+    for (qsizetype i = args.size() - 1; i >= 1; --i) {
+        if (!args.at(i).startsWith(u"--"_s))
+            continue;
+        if (!allowed.contains(args.at(i))) {
+            cli::fail(io, u"unknown option "_s + args.at(i));
+            return false;
+        }
+        options->append(args.takeAt(i));
+    }
+    return true;
+}
+
+// A project opened for one edit of its tree.
+class TreeSession
+{
+public:
+    // Opens the project at folder: its node file, read whole, and its variable tables.
+    bool open(const QString &folder, cli::Io &io)
+    {
+        ProjectPaths paths;
+        QStringList warnings;
+        const ProjectResult r = loadProjectNow(folder, state.tree, &paths, &warnings);
+        if (!r.ok) {
+            cli::fail(io, oneLine(r.message));
+            return false;
+        }
+        for (const QString &w : std::as_const(warnings))
+            io.err << u"morla-cli: warning: "_s << oneLine(w) << Qt::endl;
+        state.setProject(paths);
+        m_editor = std::make_unique<TreeEditor>(state);
+        return true;
+    }
+
+    TreeEditor &editor() { return *m_editor; }
+
+    // The node named by an identifier argument, or null after saying why.
+    Node *node(const QString &arg, cli::Io &io)
+    {
+        bool ok = false;
+        const qint32 id = arg.toInt(&ok, 10);
+        if (!ok) {
+            cli::fail(io, u"not a node identifier: "_s + arg);
+            return nullptr;
+        }
+        Node *n = state.tree.findNodeById(id);
+        if (!n)
+            cli::fail(io, u"no node has the identifier "_s + arg);
+        return n;
+    }
+
+    // Writes the node file when the tree changed, then warns of table files a deletion could
+    // not remove. The exit status.
+    int finish(cli::Io &io)
+    {
+        int status = 0;
+        if (state.tree.treeModified()) {
+            const NodeFileResult r = writeNodeFile(state.tree, state.nodeFilePath());
+            if (!r.ok)
+                status = cli::fail(io, oneLine(r.message));
+        }
+        for (const QString &p : m_editor->takeDeletionProblems())
+            io.err << u"morla-cli: warning: "_s << oneLine(p) << Qt::endl;
+        return status;
+    }
+
+    AppState state;
+
+private:
+    std::unique_ptr<TreeEditor> m_editor;
+};
+
+QString describe(const Node *n)
+{
+    return u"node "_s + QString::number(n->data.id) + u" \""_s + n->name() + u'"';
+}
+
+int runAddNode(const QStringList &arguments, cli::Io &io)
+{
+    QStringList args = arguments;
+    QStringList options;
+    if (!takeOptions(args, {u"--side"_s}, &options, io))
+        return 1;
+    if (args.size() != 3)
+        return cli::fail(io, u"usage: morla-cli add-node PROJECT-FOLDER NODE-ID NAME [--side]"_s);
+    if (const QString problem = TreeEditor::nameProblem(args.at(2)); !problem.isEmpty())
+        return cli::fail(io, problem);
+    TreeSession t;
+    if (!t.open(args.at(0), io))
+        return 1;
+    Node *s = t.node(args.at(1), io);
+    if (!s)
+        return 1;
+    const auto place = options.contains(u"--side"_s) ? TreeEditor::Place::Side
+                                                      : TreeEditor::Place::Sub;
+    if (const QString refusal = t.editor().addRefusal(s, place); !refusal.isEmpty())
+        return cli::fail(io, refusal);
+    // The new node takes the colour of the node it was added from.
+    Node *n = t.editor().addNode(s, place, TreeEditor::typedName(args.at(2)), s->data.color);
+    const int status = t.finish(io);
+    if (status == 0)
+        io.out << n->data.id << Qt::endl;
+    return status;
+}
+
+int runRename(const QStringList &args, cli::Io &io)
+{
+    if (const QString problem = TreeEditor::nameProblem(args.at(2)); !problem.isEmpty())
+        return cli::fail(io, problem);
+    TreeSession t;
+    if (!t.open(args.at(0), io))
+        return 1;
+    Node *s = t.node(args.at(1), io);
+    if (!s)
+        return 1;
+    const QString name = TreeEditor::typedName(args.at(2));
+    if (const QString refusal = t.editor().renameRefusal(s, name); !refusal.isEmpty())
+        return cli::fail(io, refusal);
+    t.editor().rename(s, name);
+    return t.finish(io);
+}
+
+int runState(const QStringList &args, cli::Io &io, bool passive)
+{
+    TreeSession t;
+    if (!t.open(args.at(0), io))
+        return 1;
+    Node *s = t.node(args.at(1), io);
+    if (!s)
+        return 1;
+    passive ? t.editor().pacify(s) : t.editor().activate(s);
+    return t.finish(io);
+}
+
+int runPacify(const QStringList &args, cli::Io &io)
+{
+    return runState(args, io, true);
+}
+
+int runActivate(const QStringList &args, cli::Io &io)
+{
+    return runState(args, io, false);
+}
+
+int runMove(const QStringList &arguments, cli::Io &io)
+{
+    QStringList args = arguments;
+    QStringList options;
+    if (!takeOptions(args, {u"--before"_s, u"--into"_s}, &options, io))
+        return 1;
+    if (args.size() != 3 || options.size() != 1) {
+        return cli::fail(
+            io, u"usage: morla-cli move PROJECT-FOLDER NODE-ID TARGET-ID --before|--into"_s);
+    }
+    TreeSession t;
+    if (!t.open(args.at(0), io))
+        return 1;
+    Node *dragged = t.node(args.at(1), io);
+    if (!dragged)
+        return 1;
+    Node *target = t.node(args.at(2), io);
+    if (!target)
+        return 1;
+    const auto place = options.first() == u"--into"_s ? TreeEditor::DropPlace::Into
+                                                       : TreeEditor::DropPlace::Before;
+    if (const QString refusal = t.editor().dropRefusal(dragged, target); !refusal.isEmpty())
+        return cli::fail(io, refusal);
+    if (TreeEditor::isOwnSubtree(dragged, target, place)) {
+        return cli::fail(io, describe(dragged) + u" cannot move "_s +
+                                 (dragged == target ? u"onto itself"_s
+                                                    : u"into its own subtree"_s));
+    }
+    t.editor().dropNode(dragged, target, place);
+    return t.finish(io);
+}
+
+int runSort(const QStringList &args, cli::Io &io)
+{
+    TreeSession t;
+    if (!t.open(args.at(0), io))
+        return 1;
+    Node *s = t.node(args.at(1), io);
+    if (!s)
+        return 1;
+    if (const QString refusal = t.editor().sortRefusal(s); !refusal.isEmpty())
+        return cli::fail(io, refusal);
+    t.editor().sortSubTree(s, TreeEditor::sortCollator());
+    return t.finish(io);
+}
+
+int runDelete(const QStringList &arguments, cli::Io &io)
+{
+    QStringList args = arguments;
+    QStringList options;
+    if (!takeOptions(args, {u"--lower"_s}, &options, io))
+        return 1;
+    if (args.size() != 2)
+        return cli::fail(io, u"usage: morla-cli delete PROJECT-FOLDER NODE-ID [--lower]"_s);
+    const bool lower = options.contains(u"--lower"_s);
+    TreeSession t;
+    if (!t.open(args.at(0), io))
+        return 1;
+    Node *s = t.node(args.at(1), io);
+    if (!s)
+        return 1;
+    if (const QString refusal = t.editor().deleteRefusal(s, lower); !refusal.isEmpty())
+        return cli::fail(io, refusal);
+    const QString what = lower ? u"the nodes below "_s + describe(s) : describe(s);
+    if (t.editor().deleteStep(s, lower) == TreeEditor::DeleteStep::Purge) {
+        int count = 0;
+        s->forEach([&count](const Node *) { ++count; });
+        if (lower)
+            --count;
+        t.editor().purge(s, lower);
+        io.out << u"deleted "_s << count << (count == 1 ? u" node"_s : u" nodes"_s) << Qt::endl;
+    } else {
+        t.editor().moveToTrash(s, lower);
+        io.out << u"moved into the Trash: "_s << what << Qt::endl;
+    }
+    return t.finish(io);
+}
+
+} // namespace
+
+MORLA_CLI_COMMAND("add-node", "PROJECT-FOLDER NODE-ID NAME [--side]",
+                  "add a node as the last sub node of NODE-ID (--side: as its side node); "
+                  "prints the new node's identifier",
+                  3, 4, runAddNode)
+MORLA_CLI_COMMAND("rename", "PROJECT-FOLDER NODE-ID NAME", "give a node a new name", 3, 3,
+                  runRename)
+MORLA_CLI_COMMAND("pacify", "PROJECT-FOLDER NODE-ID",
+                  "make a node passive: retrieval and analysis leave it out", 2, 2, runPacify)
+MORLA_CLI_COMMAND("activate", "PROJECT-FOLDER NODE-ID", "make a passive node active again", 2,
+                  2, runActivate)
+MORLA_CLI_COMMAND("move", "PROJECT-FOLDER NODE-ID TARGET-ID --before|--into",
+                  "move a node before TARGET-ID or in as its last sub node, as a drop in the "
+                  "tree does",
+                  4, 4, runMove)
+MORLA_CLI_COMMAND("sort", "PROJECT-FOLDER NODE-ID",
+                  "sort a node's sub nodes by name (case-sensitive, in the user's locale)", 2, 2,
+                  runSort)
+MORLA_CLI_COMMAND("delete", "PROJECT-FOLDER NODE-ID [--lower]",
+                  "move a node (--lower: its sub nodes) into the Trash, or delete it for good "
+                  "when it is in the Trash already",
+                  2, 3, runDelete)
