@@ -29,7 +29,7 @@ constexpr int kSymbolCodepage = -2; // a font of \fcharset2 (Symbol, Wingdings)
 // Character properties: group-scoped, reset by \plain.
 struct CharProps
 {
-    int font = -1;       // font number of the font table; -1 none
+    int font = 0;        // font number of the font table (\deff, 0 when not given)
     int halfPoints = 24; // \fs
     int color = 0;       // \cf, index into the colour table; 0 automatic
     int background = 0;  // \highlight, \cb
@@ -82,7 +82,7 @@ struct State
 struct FontEntry
 {
     QString name;
-    int charset = 0;
+    int charset = -1; // \fcharsetN; -1 when not given
     int cpg = 0; // \cpgN, 0 when not given
     int codepage = kAnsiCodepage;
     bool symbol = false;
@@ -101,7 +101,7 @@ enum class Kw : unsigned char {
     // paragraph properties
     Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Tx, Tqr, Tqc, Tqdec,
     // text
-    Par, Line, TabChar, Cell, Row, Page, Sect, Char, U, Uc, Bin,
+    Par, Line, TabChar, Cell, Row, Page, Sect, Char, U, Uc, Bin, Chftn, Fldrslt,
 };
 
 struct KwInfo
@@ -135,7 +135,7 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
             {"tab", Kw::TabChar},     {"cell", Kw::Cell},       {"nestcell", Kw::Cell},
             {"row", Kw::Row},         {"nestrow", Kw::Row},     {"page", Kw::Page},
             {"sect", Kw::Sect},       {"u", Kw::U},             {"uc", Kw::Uc},
-            {"bin", Kw::Bin},
+            {"bin", Kw::Bin},         {"chftn", Kw::Chftn},     {"fldrslt", Kw::Fldrslt},
         };
         for (const auto &[name, kw] : plain)
             t.emplace(name, KwInfo{kw});
@@ -178,8 +178,8 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
 int codepageOfCharset(int charset)
 {
     switch (charset) {
-    case 0: // ANSI
-    case 1: // default
+    case 0: return 1252; // ANSI: Western, whatever \ansicpg says (as Windows and LibreOffice)
+    case 1: // default: the document's
         return kAnsiCodepage;
     case 2: return kSymbolCodepage;
     case 77: return 10000;  // Macintosh
@@ -323,6 +323,7 @@ private:
     QTextCharFormat charFormat(const CharProps &props);
     QTextBlockFormat blockFormat(const ParaProps &props);
 
+    bool waitsForTrailByte() const;
     bool consumesSkip()
     {
         if (m_skip <= 0)
@@ -341,10 +342,14 @@ private:
     State m_state;
     std::vector<State> m_stack;
     int m_skip = 0; // fallback characters of a \uN still to skip
+    bool m_starPending = false; // the last token was \*
+    bool m_afterStar = false;   // the token being handled follows \*
+    Dest m_destBeforeStar = Dest::Text;
+    int m_footnotes = 0; // footnote marks (\chftn) in the body so far
 
     // document-wide settings
     int m_ansiCodepage = 1252;
-    int m_defaultFont = -1;
+    int m_defaultFont = 0;
     QHash<int, FontEntry> m_fonts;
     QList<QColor> m_colors;
 
@@ -385,6 +390,7 @@ RtfReader::Status Parser::run()
 void Parser::parse()
 {
     while (!m_done && m_p < m_end) {
+        m_afterStar = std::exchange(m_starPending, false);
         const unsigned char c = *m_p;
         switch (c) {
         case '{':
@@ -404,16 +410,14 @@ void Parser::parse()
             if (m_state.dest == Dest::FontTable && !m_stack.empty()
                 && m_stack.back().dest == Dest::FontTable && !m_fontEntry.name.isEmpty())
                 fontEntryEnd(); // an entry without its ';'
-            if (m_stack.empty()) {
-                m_done = true; // the outermost group has closed
+            if (m_stack.size() <= 1) {
+                // The outermost group closes: the rest is not read, and its state stays for the
+                // last paragraph.
+                m_done = true;
                 return;
             }
             m_state = std::move(m_stack.back());
             m_stack.pop_back();
-            if (m_stack.empty()) {
-                m_done = true;
-                return;
-            }
             break;
         case '\\':
             ++m_p;
@@ -472,6 +476,17 @@ void Parser::plainTextRun()
     m_paragraphHasText = true;
 }
 
+// True when the pending bytes end with the lead byte of a double-byte character.
+bool Parser::waitsForTrailByte() const
+{
+    if (m_bytes.isEmpty() || !isDoubleByteCodepage(m_bytesCodepage))
+        return false;
+    qsizetype i = 0;
+    while (i < m_bytes.size())
+        i += isLeadByte(m_bytesCodepage, uchar(m_bytes[i])) ? 2 : 1;
+    return i > m_bytes.size();
+}
+
 void Parser::textByte(unsigned char b)
 {
     if (m_state.dest == Dest::Skip)
@@ -483,14 +498,9 @@ void Parser::textByte(unsigned char b)
         return;
     }
     // A byte that completes a double-byte character written half in hex.
-    if (!m_bytes.isEmpty() && isDoubleByteCodepage(m_bytesCodepage) && b >= 0x40) {
-        qsizetype i = 0;
-        while (i < m_bytes.size())
-            i += isLeadByte(m_bytesCodepage, uchar(m_bytes[i])) ? 2 : 1;
-        if (i > m_bytes.size()) {
-            m_bytes.append(char(b));
-            return;
-        }
+    if (b >= 0x40 && waitsForTrailByte()) {
+        m_bytes.append(char(b));
+        return;
     }
     flushBytes();
     if (b == '\t') {
@@ -824,7 +834,7 @@ void Parser::controlSymbol(unsigned char c)
             return;
         if (consumesSkip())
             return;
-        if (value < 0x80 && !(isDoubleByteCodepage(m_bytesCodepage) && !m_bytes.isEmpty())) {
+        if (value < 0x80 && !waitsForTrailByte()) {
             flushBytes();
             if (m_state.dest == Dest::ColorTable) {
                 if (value == ';')
@@ -837,10 +847,20 @@ void Parser::controlSymbol(unsigned char c)
         hexByte(uchar(value));
         return;
     }
+    if ((c == '\\' || c == '{' || c == '}') && m_state.dest != Dest::Skip && m_skip == 0
+        && waitsForTrailByte()) {
+        m_bytes.append(char(c)); // the trail byte of a double-byte character
+        return;
+    }
     flushBytes();
     if (c == '*') {
-        // An optional destination: we know none that holds body text.
-        m_state.dest = Dest::Skip;
+        // An optional destination: skipped, unless the control word after it is one whose text
+        // we show (AbiWord writes {\*\fldrslt ...}).
+        if (m_state.dest != Dest::Skip) {
+            m_destBeforeStar = m_state.dest;
+            m_state.dest = Dest::Skip;
+            m_starPending = true;
+        }
         return;
     }
     if (m_state.dest == Dest::Skip)
@@ -926,6 +946,8 @@ void Parser::handleKeyword(std::string_view name, bool hasParam, int param)
     if (m_state.dest == Dest::Skip) {
         if (info.kw == Kw::Result && m_state.inObject)
             m_state.dest = Dest::Text;
+        else if (info.kw == Kw::Fldrslt && m_afterStar)
+            m_state.dest = m_destBeforeStar;
         return;
     }
     if (info.kw == Kw::U) {
@@ -1048,6 +1070,12 @@ void Parser::handleKeyword(std::string_view name, bool hasParam, int param)
         break;
     case Kw::Char: emitChar(info.ch); break;
     case Kw::Uc: m_state.uc = std::clamp(param, 0, 16); break;
+    case Kw::Chftn:
+        // The automatic mark of a footnote, as Word and LibreOffice show it in the text.
+        if (m_state.dest == Dest::Text && !chr.hidden)
+            emitString(QString::number(++m_footnotes));
+        break;
+    case Kw::Fldrslt:
     case Kw::U:
     case Kw::Bin:
         break;

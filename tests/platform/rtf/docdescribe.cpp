@@ -48,8 +48,10 @@ QString blockLine(const QTextBlockFormat &f)
     const auto px = [](qreal v) { return QString::number(qRound(v * 15)); };
     s += u" li "_s + px(f.leftMargin()) + u" ri "_s + px(f.rightMargin()) + u" fi "_s
          + px(f.textIndent()) + u" sb "_s + px(f.topMargin()) + u" sa "_s + px(f.bottomMargin());
-    for (const QTextOption::Tab &t : f.tabPositions())
-        s += u" tab "_s + QString::number(int(t.type)) + u'@' + px(t.position);
+    for (const QTextOption::Tab &t : f.tabPositions()) {
+        static const QString types[] = {u"left"_s, u"right"_s, u"center"_s, u"decimal"_s};
+        s += u" tab "_s + types[std::clamp(int(t.type), 0, 3)] + u'@' + px(t.position);
+    }
     return s;
 }
 
