@@ -1084,6 +1084,22 @@ int DbfTable::findRow(const QString &field, const QVariant &value, int from) con
     QByteArray probe;
     if (!encode(c, value, &probe, nullptr))
         return -1;
+    if (c.code == 'C') {
+        // Text compares as bytes without the padding: no decoding per row.
+        auto unpadded = [](const char *data, int length) {
+            while (length > 0 && (data[length - 1] == ' ' || data[length - 1] == '\0'))
+                --length;
+            return length;
+        };
+        const int wantedLength = unpadded(probe.constData(), int(probe.size()));
+        for (int row = std::max(0, from); row < m_rows.size(); ++row) {
+            const char *have = record(m_rows[row]) + c.offset;
+            if (std::memcmp(have, probe.constData(), size_t(wantedLength)) == 0 &&
+                unpadded(have, c.field.size) == wantedLength)
+                return row;
+        }
+        return -1;
+    }
     const QVariant wanted = decode(c, probe.constData());
     for (int row = std::max(0, from); row < m_rows.size(); ++row) {
         const QVariant have = decode(c, record(m_rows[row]) + c.offset);
@@ -1091,11 +1107,8 @@ int DbfTable::findRow(const QString &field, const QVariant &value, int from) con
             continue;
         if (!have.isValid())
             return row;
-        if (c.field.type == DbfField::Type::String ? have.toString() == wanted.toString()
-            : c.field.type == DbfField::Type::Integer || c.field.type == DbfField::Type::Numeric ||
-                    c.field.type == DbfField::Type::Float
-                ? have.toDouble() == wanted.toDouble()
-                : have == wanted)
+        const bool number = c.code == 'N' || c.code == 'F' || c.code == 'I';
+        if (number ? have.toDouble() == wanted.toDouble() : have == wanted)
             return row;
     }
     return -1;
