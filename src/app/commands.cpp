@@ -1,10 +1,16 @@
 #include "app/commands.h"
 
 #include "app/mainwindow.h"
+#include "coding/editorwindow.h"
+#include "nodes/nodememo.h"
 #include "nodes/treecommands.h"
+#include "project/projectcommands.h"
 
 void installCommands(TFMain &w)
 {
     // One line per subsystem, in the order the program makes its windows.
+    installProjectCommands(w);
     installTreeCommands(w);
+    installEditorCommands(w);
+    installNodeMemoCommands(w);
 }

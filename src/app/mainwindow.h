@@ -17,6 +17,7 @@ class QMenu;
 class QTreeView;
 class SettingsStore;
 class TAbout;
+class TMainForm;
 class TProgress;
 class Tmessage;
 
@@ -41,6 +42,9 @@ public:
     Tmessage *messageWindow() const { return m_message; }
     TProgress *progressWindow() const { return m_progress; }
     QMenu *popupMenu() const { return m_popup; }
+    // The text editor, the output surface of memos, printouts and reports.
+    TMainForm *editor() const { return m_editor; }
+    void setEditor(TMainForm *editor) { m_editor = editor; }
     MenuBar currentMenuBar() const { return m_menuBar; }
     // The action with this objectName (every menu item has one).
     QAction *action(const QString &objectName) const;
@@ -136,4 +140,5 @@ private:
     TAbout *m_about = nullptr;
     TProgress *m_progress = nullptr;
     HelpWindow *m_help = nullptr;
+    TMainForm *m_editor = nullptr;
 };

@@ -2,6 +2,9 @@
 #include "cli/cli.h"
 #include "nodes/nodefile.h"
 #include "nodes/nodetree.h"
+#include "nodes/treeprinter.h"
+
+#include <QDateTime>
 #include "project/projectpaths.h"
 
 using namespace Qt::StringLiterals;
@@ -21,8 +24,30 @@ int runTree(const QStringList &args, cli::Io &io)
     return 0;
 }
 
+int runPrintTree(const QStringList &args, cli::Io &io)
+{
+    NodeTree tree;
+    const NodeFileResult r = readNodeFile(tree, ProjectPaths::forFolder(args.at(0)).nodeFile());
+    if (!r.ok)
+        return cli::fail(io, QString(r.message).replace(u"\n\n"_s, u": "_s));
+    const Node *start = tree.topNode();
+    if (args.size() > 1) {
+        bool ok = false;
+        const qint32 id = args.at(1).toInt(&ok);
+        start = ok ? tree.findNodeById(id) : nullptr;
+        if (!start)
+            return cli::fail(io, u"no node with the identifier "_s + args.at(1));
+    }
+    for (const QString &line : printedTreeLines(start, QDateTime::currentDateTime()))
+        io.out << line << u'\n';
+    return 0;
+}
+
 } // namespace
 
+MORLA_CLI_COMMAND("print-tree", "PROJECT-FOLDER [NODE-ID]",
+                  "print the node tree (or the part below NODE-ID) as the editor shows it",
+                  1, 2, runPrintTree)
 MORLA_CLI_COMMAND("tree", "PROJECT-FOLDER",
                   "print the project's node file as the program writes it, one line per node",
                   1, 1, runTree)

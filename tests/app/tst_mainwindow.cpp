@@ -7,6 +7,7 @@
 #include "support/scriptedinteraction.h"
 #include "support/testregistry.h"
 #include "support/testutil.h"
+#include "variables/variabletable.h"
 
 #include <QAction>
 #include <QDir>
@@ -29,7 +30,9 @@ QString makeProject(const QTemporaryDir &dir, const QByteArray &nodeFile)
     const QString folder = dir.filePath(u"Alpha.mpf"_s);
     QDir().mkpath(folder);
     morlatest::writeAll(folder + u"/Alpha.nod"_s, nodeFile);
-    morlatest::writeAll(folder + u"/db1.dbf"_s, QByteArray());
+    // The values nodes' tables (files and Work), which opening the project opens.
+    createVariableTable(folder + u"/db1.dbf"_s, nullptr);
+    createVariableTable(folder + u"/db7.dbf"_s, nullptr);
     return folder;
 }
 

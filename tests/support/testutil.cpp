@@ -1,5 +1,11 @@
 #include "support/testutil.h"
 
+#include "nodes/nodefile.h"
+#include "nodes/nodetree.h"
+#include "variables/variabletable.h"
+
+#include <QDir>
+
 #include <QAction>
 #include <QFile>
 #include <QTest>
@@ -24,6 +30,26 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+bool makeProjectFolder(const QString &folder, const QByteArray &nodeFile)
+{
+    const QString name = QDir(folder).dirName().section(u'.', 0, 0);
+    if (!QDir().mkpath(folder) || !writeAll(folder + u'/' + name + u".nod", nodeFile))
+        return false;
+    NodeTree tree;
+    if (!parseNodeFile(tree, nodeFile, name).ok)
+        return false;
+    for (Node *n : tree.nodesInOrder()) {
+        if (n->state() > 0 && (n->state() & nsValues)) {
+            QString error;
+            if (!createVariableTableFor(n, folder, n->data.id == filesNodeId ? 0 : 1, &error)) {
+                QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 QAction *action(QWidget *root, const char *objectName)
