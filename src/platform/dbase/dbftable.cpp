@@ -899,19 +899,37 @@ void DbfTable::markIndexes(QByteArray *header) const
     }
 }
 
-bool DbfTable::writePatches(const QList<std::pair<qint64, QByteArray>> &patches)
+// Opens the file for writing in place and brings the rows in memory up to date with it: another
+// handle on the same table (a coding count updated while the variable window holds the table
+// open) may have written since this one read it, and a record must never be written back from
+// an old copy.
+bool DbfTable::beginWrite(QFile &f)
 {
-    QFile f(m_path);
+    f.setFileName(m_path);
     // ExistingOnly: a table removed or renamed behind our back is not created anew.
     if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return failFile(u"cannot be written ("_s + f.errorString() + u")."_s);
-    // Writing records in place is only right while the file is still the table we loaded.
-    const QByteArray disk = f.read(hdrFixedPart);
-    const qint64 needed = m_header.size() + qint64(m_recordCount) * m_recordLength;
-    if (disk.size() < hdrFixedPart || disk[hdrVersion] != m_header[hdrVersion] ||
-        disk.mid(hdrCount, 8) != m_header.mid(hdrCount, 8) || f.size() < needed ||
-        fileIdentity(m_path) != m_fileId)
+    // A different file under the name (the table was rebuilt or replaced) has other rows.
+    if (fileIdentity(m_path) != m_fileId)
         return failFile(u"the file changed on disk since the table was opened; open it again."_s);
+    const QByteArray disk = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return failFile(u"cannot be read ("_s + f.errorString() + u")."_s);
+    const QByteArrayView view(disk);
+    if (disk.size() >= m_header.size() + m_records.size() &&
+        view.first(m_header.size()) == QByteArrayView(m_header) &&
+        view.sliced(m_header.size(), m_records.size()) == QByteArrayView(m_records))
+        return true;
+    const QList<DbfIndex> indexes = m_indexes;
+    if (!load(disk))
+        return false;
+    m_indexes = indexes;
+    m_header[hdrProductionIndex] = indexes.isEmpty() ? 0 : 1;
+    return true;
+}
+
+bool DbfTable::writeAt(QFile &f, const QList<std::pair<qint64, QByteArray>> &patches)
+{
     for (const auto &[at, bytes] : patches) {
         if (!f.seek(at) || f.write(bytes) != bytes.size())
             return failFile(u"cannot be written ("_s + f.errorString() + u")."_s);
@@ -920,6 +938,35 @@ bool DbfTable::writePatches(const QList<std::pair<qint64, QByteArray>> &patches)
     }
     if (f.error() != QFileDevice::NoError)
         return failFile(u"cannot be written ("_s + f.errorString() + u")."_s);
+    return true;
+}
+
+bool DbfTable::refresh()
+{
+    if (!m_open)
+        return fail(u"No table is open."_s);
+    QFile f(m_path);
+    if (fileIdentity(m_path) == m_fileId && f.open(QIODevice::ReadOnly)) {
+        const QByteArray disk = f.readAll();
+        const QByteArrayView view(disk);
+        if (disk.size() >= m_header.size() + m_records.size() &&
+            view.first(m_header.size()) == QByteArrayView(m_header) &&
+            view.sliced(m_header.size(), m_records.size()) == QByteArrayView(m_records))
+            return true;
+    }
+    DbfTable fresh;
+    if (!fresh.open(m_path))
+        return fail(fresh.errorString());
+    std::swap(m_level, fresh.m_level);
+    std::swap(m_header, fresh.m_header);
+    std::swap(m_columns, fresh.m_columns);
+    std::swap(m_recordLength, fresh.m_recordLength);
+    std::swap(m_recordCount, fresh.m_recordCount);
+    std::swap(m_records, fresh.m_records);
+    std::swap(m_rows, fresh.m_rows);
+    std::swap(m_indexes, fresh.m_indexes);
+    std::swap(m_indexWarning, fresh.m_indexWarning);
+    std::swap(m_fileId, fresh.m_fileId);
     return true;
 }
 
@@ -993,6 +1040,9 @@ bool DbfTable::updateRow(int row, const QVariantMap &values)
 {
     if (!m_open)
         return fail(u"No table is open."_s);
+    QFile f;
+    if (!beginWrite(f))
+        return false;
     if (row < 0 || row >= m_rows.size())
         return failFile(u"there is no row "_s + QString::number(row + 1) + u'.');
     const int r = m_rows[row];
@@ -1001,7 +1051,7 @@ bool DbfTable::updateRow(int row, const QVariantMap &values)
         return false;
     const QByteArray header = stampedHeader(m_recordCount);
     const qint64 at = m_header.size() + qint64(r) * m_recordLength;
-    if (!writePatches({{at, rec}, {0, header.left(hdrFixedPart)}}))
+    if (!writeAt(f, {{at, rec}, {0, header.left(hdrFixedPart)}}))
         return false;
     m_records.replace(qsizetype(r) * m_recordLength, m_recordLength, rec);
     m_header = header;
@@ -1024,6 +1074,9 @@ bool DbfTable::appendRows(const QList<QVariantMap> &rows)
         return fail(u"No table is open."_s);
     if (rows.isEmpty())
         return true;
+    QFile f;
+    if (!beginWrite(f))
+        return false;
     QByteArray added;
     for (const QVariantMap &values : rows) {
         QByteArray rec = blankRecord();
@@ -1034,7 +1087,7 @@ bool DbfTable::appendRows(const QList<QVariantMap> &rows)
     const quint32 count = m_recordCount + quint32(rows.size());
     const QByteArray header = stampedHeader(count);
     const qint64 at = m_header.size() + qint64(m_recordCount) * m_recordLength;
-    if (!writePatches({{at, added + QByteArray(1, eofMarker)}, {0, header.left(hdrFixedPart)}}))
+    if (!writeAt(f, {{at, added + QByteArray(1, eofMarker)}, {0, header.left(hdrFixedPart)}}))
         return false;
     for (quint32 r = m_recordCount; r < count; ++r)
         m_rows.append(int(r));
@@ -1051,11 +1104,14 @@ bool DbfTable::setIndexes(const QList<DbfIndex> &indexes)
     QString why;
     if (!checkIndexes(fields(), indexes, &why))
         return failFile(why);
+    QFile f;
+    if (!beginWrite(f))
+        return false;
     const QList<DbfIndex> before = m_indexes;
     m_indexes = indexes;
     QByteArray header = stampedHeader(m_recordCount);
     markIndexes(&header);
-    if (!writePatches({{0, header}})) {
+    if (!writeAt(f, {{0, header}})) {
         m_indexes = before;
         return false;
     }
@@ -1137,6 +1193,21 @@ bool DbfTable::copyRowsFrom(const DbfTable &source, CopyMode mode, const QString
 {
     if (!m_open || !source.m_open)
         return fail(u"Both tables must be open to copy rows."_s);
+    // Both tables as they are on disk now: a handle held open for long (the variable window's)
+    // may lag behind writes made through another handle, and its old values must not be copied.
+    {
+        QFile f;
+        if (!beginWrite(f))
+            return false;
+    }
+    DbfTable fresh;
+    if (!fresh.open(source.m_path))
+        return fail(fresh.errorString());
+    return copyRows(fresh, mode, keyField);
+}
+
+bool DbfTable::copyRows(const DbfTable &source, CopyMode mode, const QString &keyField)
+{
     QList<std::pair<int, int>> pairs; // (column here, column in source)
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         const int j = source.fieldIndex(m_columns[i].field.name);

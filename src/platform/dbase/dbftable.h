@@ -3,6 +3,7 @@
 #include "platform/dbase/dbffield.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -56,6 +57,10 @@ public:
     // 4 for a dBase III/IV table, 7 for a level 7 table.
     int level() const { return m_level; }
 
+    // Reads the table again when its file changed since it was read (rows written through
+    // another handle, or the table rebuilt); the values then come from the file.
+    bool refresh();
+
     QList<DbfField> fields() const;
     int fieldCount() const { return int(m_columns.size()); }
     // Column names compare without regard to letter case, as in dBase.
@@ -87,8 +92,9 @@ public:
     QList<int> rowsInIndexOrder(const QString &tag) const;
 
     // The batch move: copies values from source, column by column where the names agree.
-    // Update mode matches rows by keyField (present in both tables). The table is rebuilt
-    // through a new file, so a failure leaves it as it was.
+    // Update mode matches rows by keyField (present in both tables). The source is read from
+    // its file, as it is now. The table is rebuilt through a new file, so a failure leaves it
+    // as it was.
     bool copyRowsFrom(const DbfTable &source, CopyMode mode, const QString &keyField = {});
 
     // Table and index file together. remove() succeeds when neither is there; rename()
@@ -121,7 +127,9 @@ private:
     double numericKey(const Column &c, int recordIndex) const;
     QList<int> recordsInKeyOrder(const Column &c) const;
     bool buildRecord(QByteArray *rec, const QVariantMap &values);
-    bool writePatches(const QList<std::pair<qint64, QByteArray>> &patches);
+    bool beginWrite(QFile &f);
+    bool writeAt(QFile &f, const QList<std::pair<qint64, QByteArray>> &patches);
+    bool copyRows(const DbfTable &source, CopyMode mode, const QString &keyField);
     bool writeWhole(const QByteArray &header, const QByteArray &records);
     bool writeIndex();
     void markIndexes(QByteArray *header) const;

@@ -55,6 +55,15 @@ bool makeSample(const QString &path)
     return t.open(path) && t.appendRows(sampleRows());
 }
 
+// The row as a fresh reader of the file sees it.
+void verifyRow(const QString &path, int row, const QVariantMap &values)
+{
+    DbfTable t;
+    QVERIFY2(t.open(path), qPrintable(t.errorString()));
+    for (auto it = values.begin(); it != values.end(); ++it)
+        QCOMPARE(t.value(row, it.key()), it.value());
+}
+
 } // namespace
 
 class TestDbfTable final : public QObject
@@ -635,6 +644,53 @@ private Q_SLOTS:
         QVERIFY(DbfTable::remove(table, &error));
         QVERIFY(d.isEmpty());
         QVERIFY(DbfTable::remove(table, &error)); // already gone
+    }
+
+    void twoHandles_noOldCopyIsWrittenBackOrCopied()
+    {
+        // The variable window holds the table open while the catalog code opens it again to
+        // update a coding count.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"db1.dbf"_s);
+        QVERIFY(makeSample(path));
+        DbfTable window, counts;
+        QVERIFY(window.open(path));
+        QVERIFY(counts.open(path));
+        QVERIFY(counts.setValue(0, u"NumCod"_s, 5));
+        QVERIFY(counts.appendRow({{u"Name"_s, u"added"_s}, {u"z__ix"_s, 3}}));
+
+        QVERIFY2(window.setValue(0, u"age"_s, 50), qPrintable(window.errorString()));
+        QCOMPARE(window.value(0, u"NumCod"_s), QVariant(5));
+        QCOMPARE(window.rowCount(), 4);
+        verifyRow(path, 0, {{u"NumCod"_s, 5}, {u"age"_s, 50}});
+        verifyRow(path, 3, {{u"Name"_s, u"added"_s}});
+
+        QCOMPARE(counts.value(0, u"age"_s), QVariant(34)); // read before the window's edit
+        QVERIFY(counts.refresh());
+        QCOMPARE(counts.value(0, u"age"_s), QVariant(50));
+
+        // A rebuild from the window's handle copies the table as it is on disk.
+        QVERIFY(counts.setValue(1, u"NumCod"_s, 9));
+        const QString temp = dir.filePath(u"_$tbl.dbf"_s);
+        QString error;
+        QVERIFY(DbfTable::create(temp, sampleFields(), variableIndexes(), &error));
+        DbfTable rebuilt;
+        QVERIFY(rebuilt.open(temp));
+        QVERIFY(rebuilt.copyRowsFrom(window, DbfTable::CopyMode::Append));
+        QCOMPARE(rebuilt.rowCount(), 4);
+        QCOMPARE(rebuilt.value(1, u"NumCod"_s), QVariant(9));
+
+        // After the rebuild replaced the table, refresh() reads the new one.
+        rebuilt.close();
+        QVERIFY(rebuilt.open(temp));
+        QVERIFY(rebuilt.setValue(2, u"group"_s, u"new"_s));
+        rebuilt.close();
+        QVERIFY(DbfTable::rename(temp, path, &error));
+        QVERIFY(!window.setValue(0, u"age"_s, 1)); // its rows belong to the old file
+        QVERIFY(window.refresh());
+        QCOMPARE(window.value(2, u"group"_s), QVariant(u"new"_s));
+        QVERIFY(window.setValue(0, u"age"_s, 1));
+        verifyRow(path, 0, {{u"age"_s, 1}, {u"NumCod"_s, 5}});
     }
 
     void write_afterTheFileWasReplaced_refusesAndTouchesNothing()
