@@ -11,6 +11,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -194,6 +195,10 @@ bool TreeCommands::eventFilter(QObject *watched, QEvent *e)
     if (watched != m_w.treeView()->viewport())
         return false;
     switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // A right click opens the popup on the selected node; it does not select another.
+        return static_cast<QMouseEvent *>(e)->button() == Qt::RightButton;
     case QEvent::DragEnter: {
         auto *d = static_cast<QDragEnterEvent *>(e);
         if (m_w.treeModel()->draggedNode(d->mimeData()))

@@ -12,13 +12,16 @@
 #include "support/scriptedinteraction.h"
 #include "support/testregistry.h"
 #include "support/testutil.h"
+#include "variables/variabletable.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMap>
 #include <QMimeData>
 #include <QPushButton>
@@ -61,7 +64,13 @@ struct Fixture
         folder = dir.filePath(u"Alpha.mpf"_s);
         QDir().mkpath(folder);
         morlatest::writeAll(folder + u"/Alpha.nod"_s, sampleTree(withTrash));
-        morlatest::writeAll(folder + u"/db1.dbf"_s, QByteArray());
+        // The variable tables of the files node and of Work, as the program makes them.
+        NodeTree tables;
+        QString error;
+        if (!parseNodeFile(tables, sampleTree(withTrash), u"sample"_s).ok ||
+            !createFilesTable(tables.filesNode(), folder, &error) ||
+            !createVariableTableFor(tables.findNodeById(7), folder, 1, &error))
+            qFatal("the sample's tables cannot be made: %s", qPrintable(error));
         if (!w->openProject(folder))
             qFatal("the sample project does not open");
         w->setCommandState(true);
@@ -537,8 +546,7 @@ private Q_SLOTS:
         Fixture f;
         const QString dbf = f.folder + u"/db7.dbf"_s, mdx = f.folder + u"/db7.MDX"_s;
         const QString other = f.folder + u"/db1.dbf"_s;
-        QVERIFY(morlatest::writeAll(dbf, "table"));
-        QVERIFY(morlatest::writeAll(mdx, "index"));
+        QVERIFY(QFile::exists(dbf) && QFile::exists(mdx));
         f.select(7);
         f.run("DeleteThis");
         QCOMPARE(f.node(7)->parent(), f.tree().trashNode());
@@ -649,6 +657,54 @@ private Q_SLOTS:
         }
         QVERIFY(f.w->treeModel()->flags(f.w->treeModel()->indexOf(f.node(5))) &
                 Qt::ItemIsDragEnabled);
+    }
+
+    void rightClick_popupOnSelectedNodeSelectionKept()
+    {
+        Fixture f;
+        showWindow(f);
+        f.select(5);
+        QWidget *viewport = f.w->treeView()->viewport();
+        QTest::mouseClick(viewport, Qt::RightButton, {}, overCaption(f, 8));
+        // The window system follows a right click with a context menu request.
+        QContextMenuEvent request(QContextMenuEvent::Mouse, overCaption(f, 8),
+                                  viewport->mapToGlobal(overCaption(f, 8)));
+        QCoreApplication::sendEvent(viewport, &request);
+        QCOMPARE(f.w->selectedNode(), f.node(5));
+        QTRY_VERIFY(f.w->popupMenu()->isVisible());
+        f.w->popupMenu()->close();
+        // The left button still selects.
+        QTest::mouseClick(f.w->treeView()->viewport(), Qt::LeftButton, {}, overCaption(f, 8));
+        QCOMPARE(f.w->selectedNode(), f.node(8));
+    }
+
+    // A look at the tree with a Trash node, a passive node and colours:
+    // MORLA_SCREENSHOT_DIR=/some/folder saves it there.
+    void screenshot_treeWithTrashPassiveAndColours()
+    {
+        const QString out = qEnvironmentVariable("MORLA_SCREENSHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("set MORLA_SCREENSHOT_DIR to save a screenshot");
+        Fixture f;
+        f.select(4);
+        f.answerNewNode(u"Fear"_s, true);
+        f.ui.answerColor(QColor(0, 0, 200));
+        f.run("SubNode");
+        f.select(7);
+        f.ui.answerColor(QColor(0, 140, 0));
+        f.run("ColorThisBelow");
+        f.select(6);
+        f.answerNewNode(u"Relief"_s);
+        f.run("SubNode");
+        f.select(9);
+        f.run("DeleteThis");
+        showWindow(f);
+        f.w->resize(460, 420);
+        f.select(6);
+        f.run("Pacify");
+        f.select(8);
+        QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
+        QVERIFY(f.w->grab().save(out + u"/tree-editing.png"_s));
     }
 
     // A node file that cannot be written keeps the move in the tree instead of reading the old
