@@ -4,6 +4,7 @@
 #include "app/commands.h"
 #include "app/messagewindow.h"
 #include "app/progresswindow.h"
+#include "nodes/catalogreindex.h"
 #include "nodes/nodefile.h"
 #include "nodes/nodetreemodel.h"
 #include "platform/helpwindow.h"
@@ -661,8 +662,11 @@ void TFMain::closeProject()
 
 void TFMain::reindexCatalogs()
 {
-    // Catalog reindexing arrives with the catalogs; until then the mark stays set so that
-    // nothing reads a catalog out of line with the tree.
+    // Each catalog read and written back in the progress window; what could not be brought in
+    // line is said afterwards, once.
+    const ReindexResult r = ::reindexCatalogs(m_state, m_progress);
+    if (!r.ok())
+        m_ui.inform(r.messages.join(u'\n'), r.caption, this);
 }
 
 void TFMain::enterCodingState()

@@ -1,9 +1,10 @@
 // Subcommands that edit a project's node tree as the node edit menu does: each opens the
 // project, makes one change, writes the node file and, where a change leaves the catalogs
 // behind the tree (moves, sorts, deletions for good), brings them in line at once, since a
-// pending reindex cannot outlive the run.
+// pending reindex cannot outlive the run. "reindex" does that last step alone.
 #include "app/appstate.h"
 #include "cli/cli.h"
+#include "nodes/catalogreindex.h"
 #include "nodes/nodefile.h"
 #include "nodes/nodetree.h"
 #include "nodes/treeeditor.h"
@@ -76,19 +77,24 @@ public:
         return n;
     }
 
-    // Writes the node file when the tree changed, then warns of table files a deletion could
-    // not remove. The exit status.
-    int finish(cli::Io &io)
+    // Writes the node file when the tree changed, warns of table files a deletion could not
+    // remove, and reindexes the catalogs when the edit left them behind the tree (or reindex
+    // says so). The exit status: 1 when the node file or a catalog could not be written.
+    int finish(cli::Io &io, bool reindex = false)
     {
-        int status = 0;
         if (state.tree.treeModified()) {
             const NodeFileResult r = writeNodeFile(state.tree, state.nodeFilePath());
             if (!r.ok)
-                status = cli::fail(io, oneLine(r.message));
+                return cli::fail(io, oneLine(r.message));
         }
         for (const QString &p : m_editor->takeDeletionProblems())
             io.err << u"morla-cli: warning: "_s << oneLine(p) << Qt::endl;
-        return status;
+        if (!reindex && !state.reindexPending)
+            return 0;
+        const ReindexResult r = reindexCatalogs(state, nullptr);
+        for (const QString &m : r.messages)
+            cli::fail(io, oneLine(r.caption + u": "_s + m));
+        return r.ok() ? 0 : 1;
     }
 
     AppState state;
@@ -212,7 +218,7 @@ int runSort(const QStringList &args, cli::Io &io)
     if (const QString refusal = t.editor().sortRefusal(s); !refusal.isEmpty())
         return cli::fail(io, refusal);
     t.editor().sortSubTree(s, TreeEditor::sortCollator());
-    return t.finish(io);
+    return t.finish(io, true);
 }
 
 int runDelete(const QStringList &arguments, cli::Io &io)
@@ -247,6 +253,14 @@ int runDelete(const QStringList &arguments, cli::Io &io)
     return t.finish(io);
 }
 
+int runReindex(const QStringList &args, cli::Io &io)
+{
+    TreeSession t;
+    if (!t.open(args.at(0), io))
+        return 1;
+    return t.finish(io, true);
+}
+
 } // namespace
 
 MORLA_CLI_COMMAND("add-node", "PROJECT-FOLDER NODE-ID NAME [--side]",
@@ -270,3 +284,7 @@ MORLA_CLI_COMMAND("delete", "PROJECT-FOLDER NODE-ID [--lower]",
                   "move a node (--lower: its sub nodes) into the Trash, or delete it for good "
                   "when it is in the Trash already",
                   2, 3, runDelete)
+MORLA_CLI_COMMAND("reindex", "PROJECT-FOLDER",
+                  "bring every catalog in line with the node tree: codings of deleted nodes go, "
+                  "the rest follow the tree's order, the files table's counts are refreshed",
+                  1, 1, runReindex)

@@ -1,6 +1,8 @@
 // The tree-editing subcommands of morla-cli, run as a user runs them, on a project made with the
 // program's own core: what each changes in the node file, and that a refusal says why, exits
 // with 1 and leaves the file as it was.
+#include "coding/catalogfilename.h"
+#include "coding/segmentcoll.h"
 #include "nodes/nodefile.h"
 #include "nodes/nodetree.h"
 #include "platform/codepage.h"
@@ -181,6 +183,43 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dbf));
         QVERIFY(!QFile::exists(folder + u"/db7.MDX"_s));
         QVERIFY(QFile::exists(folder + u"/db1.dbf"_s));
+    }
+
+    // A deletion for good reindexes at once: the catalog loses the deleted node's codings and
+    // keeps the others.
+    void deleteForGood_reindexesCatalogs()
+    {
+        QTemporaryDir dir;
+        const QString folder = makeProject(dir);
+        const QString text = u"/home/ann/interview1.rtf"_s;
+        {
+            NodeTree tree;
+            QVERIFY(parseNodeFile(tree, kSample, u"sample"_s).ok);
+            CatalogContext context;
+            context.tree = &tree;
+            context.projectFolder = folder;
+            segmentColl::OpenResult r =
+                segmentColl::openCatalog(context, tree.findNodeById(2), 500, false);
+            QVERIFY(r.catalog);
+            QVERIFY(r.catalog->addSegment(10, 20, tree.findNodeById(11)));
+            QVERIFY(r.catalog->addSegment(30, 40, tree.findNodeById(5)));
+            QVERIFY(r.catalog->writeCatalog() == 3);
+        }
+        auto codedIds = [&] {
+            QList<int> ids;
+            const QString lines = QString::fromLatin1(
+                morlatest::readAll(catalogFileName(folder, text)));
+            for (const QString &line : lines.split(u"\r\n"_s, Qt::SkipEmptyParts))
+                ids << line.simplified().split(u' ').at(2).toInt();
+            return ids;
+        };
+        QCOMPARE(codedIds(), (QList<int>{0, 11, 5}));
+        const Run r = morlaCli({u"delete"_s, folder, u"11"_s});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(codedIds(), (QList<int>{0, 5}));
+        QCOMPARE(morlaCli({u"reindex"_s, folder}).status, 0);
+        QCOMPARE(codedIds(), (QList<int>{0, 5}));
     }
 
     void missingProject_refused()

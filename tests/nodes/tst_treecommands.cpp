@@ -1,6 +1,8 @@
 // The node commands as the user reaches them: through the main window's actions, its dialogs,
 // questions and colour dialog (answered by the scripted interaction), and drops on the tree.
 #include "app/mainwindow.h"
+#include "app/progresswindow.h"
+#include "coding/catalogfilename.h"
 #include "nodes/newnodedialog.h"
 #include "nodes/nodefile.h"
 #include "nodes/nodetreemodel.h"
@@ -427,7 +429,13 @@ private Q_SLOTS:
         f.run("SideNode");
         f.select(4);
         f.tree().setTreeModified(false);
+        f.w->state().reindexPending = true;
         f.run("SortSubTree");
+        // The catalogs are brought in line at once, in the progress window.
+        QVERIFY(!f.w->state().reindexPending);
+        QCOMPARE(f.w->progressWindow()->windowTitle(), u"Reindexing catalogs"_s);
+        QVERIFY(!f.w->progressWindow()->isVisible());
+        QVERIFY(QFile::exists(catalogFileName(f.folder, u"/home/ann/notes.txt"_s)));
         QCOMPARE(f.childNames(4), (QStringList{u"alpha"_s, u"Alpha"_s, u"Anger"_s, u"Ärger"_s,
                                                u"beta"_s, u"Joy"_s, u"zebra"_s}));
         QCOMPARE(f.childNames(5), (QStringList{u"z"_s, u"a"_s}));
