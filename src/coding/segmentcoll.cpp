@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -226,14 +227,45 @@ segmentColl::~segmentColl()
     segmentUnit *s = m_lastSegment;
     while (s) {
         segmentUnit *prev = s->prevByBegin();
-        delete s;
+        freeSegment(s);
         s = prev;
     }
 }
 
+// Segments live in slabs of the catalog's own: a catalog read from its file lies in memory in
+// begin order, which the level pass walks, and a segment costs its size without the
+// allocator's bookkeeping. Freed places are reused first.
+segmentUnit *segmentColl::makeSegment(qint32 begin, qint32 end, Node *node, qint32 number)
+{
+    void *place = nullptr;
+    if (m_freePlaces) {
+        place = m_freePlaces;
+        std::memcpy(&m_freePlaces, place, sizeof m_freePlaces);
+    } else {
+        if (m_slabUsed == m_slabSize) {
+            const size_t size = m_slabs.empty() ? 64 : std::min<size_t>(m_slabSize * 2, 8192);
+            m_slabs.reserve(m_slabs.size() + 1);
+            m_slabs.push_back(std::make_unique_for_overwrite<unsigned char[]>(
+                size * sizeof(segmentUnit)));
+            m_slabSize = size;
+            m_slabUsed = 0;
+        }
+        place = m_slabs.back().get() + m_slabUsed++ * sizeof(segmentUnit);
+    }
+    return new (place) segmentUnit(begin, end, node, number);
+}
+
+void segmentColl::freeSegment(segmentUnit *s)
+{
+    s->~segmentUnit();
+    void *place = s;
+    std::memcpy(place, &m_freePlaces, sizeof m_freePlaces);
+    m_freePlaces = place;
+}
+
 void segmentColl::makeMainSegment(qint32 begin, qint32 end)
 {
-    m_mainSegment = new segmentUnit(begin, end, m_context.tree->topNode(), 0);
+    m_mainSegment = makeSegment(begin, end, m_context.tree->topNode(), 0);
     m_currentSegment = m_mainSegment;
     m_lastSegment = m_mainSegment;
     m_lastByEnd = m_mainSegment;
@@ -384,7 +416,7 @@ void segmentColl::destroy(segmentUnit *s)
         m_lastByNode = s->m_prevByNode;
     if (m_currentSegment == s)
         m_currentSegment = m_mainSegment;
-    delete s; // unlinks it from the three chains
+    freeSegment(s); // unlinks it from the three chains
 }
 
 // ---- operations ----------------------------------------------------------------------------
@@ -431,11 +463,11 @@ segmentUnit *segmentColl::addSegment(qint32 begin, qint32 end, Node *node, QStri
         return refuse(u"The catalog %1 has no segment number left."_s.arg(
             QDir::toNativeSeparators(m_fileName)));
 
-    auto *s = new segmentUnit(begin, end, node, m_nextNumber);
+    segmentUnit *s = makeSegment(begin, end, node, m_nextNumber);
     try {
         insert(s);
     } catch (...) {
-        delete s;
+        freeSegment(s);
         throw;
     }
     if (m_nextNumber == kInt32Max)
@@ -480,41 +512,48 @@ int segmentColl::assignLevels()
     m_mainSegment->m_open = true;
 
     // A segment keeps its level while it is open, that is until a segment begins after its
-    // end. Instead of looking back at every earlier segment, the open holders of levels wait
-    // in a heap by end; at most 127 hold one, so the work is linear in the segments.
-    struct Holder
-    {
-        qint32 end;
-        qint32 level;
-        bool operator<(const Holder &o) const { return end > o.end; } // min-heap by end
-    };
-    std::vector<Holder> open;
-    open.reserve(maxLevels);
+    // end. Instead of looking back at every earlier segment, the pass keeps the end of each
+    // level's holder and the smallest of those ends: only when a segment begins after that
+    // one are the (at most 127) holders looked at. So the work grows linearly with the
+    // segments.
+    std::array<qint32, maxLevels + 1> holderEnd{};
     quint64 used[2] = {1, 0}; // bit 0 stands for level 0, which is never handed out
+    qint64 smallestEnd = std::numeric_limits<qint64>::max();
 
     for (segmentUnit *s = m_mainSegment->m_nextByBegin; s; s = s->m_nextByBegin) {
-        while (!open.empty() && open.front().end < s->m_begin) {
-            const qint32 l = open.front().level;
-            used[l / 64] &= ~(quint64(1) << (l % 64));
-            std::pop_heap(open.begin(), open.end());
-            open.pop_back();
+        const qint32 b = s->m_begin;
+        if (b > smallestEnd) {
+            smallestEnd = std::numeric_limits<qint64>::max();
+            for (int w = 0; w < 2; ++w) {
+                quint64 bits = used[w] & (w == 0 ? ~quint64(1) : ~quint64(0));
+                while (bits) {
+                    const int l = w * 64 + std::countr_zero(bits);
+                    bits &= bits - 1;
+                    if (holderEnd[size_t(l)] < b)
+                        used[w] &= ~(quint64(1) << (l % 64));
+                    else
+                        smallestEnd = std::min<qint64>(smallestEnd, holderEnd[size_t(l)]);
+                }
+            }
         }
         int level = -1;
         if (~used[0])
             level = std::countr_one(used[0]);
         else if (~used[1])
             level = 64 + std::countr_one(used[1]);
-        if (level > maxLevels)
-            level = -1;
         if (level > 0) {
             used[level / 64] |= quint64(1) << (level % 64);
-            open.push_back({s->m_end, level});
-            std::push_heap(open.begin(), open.end());
+            holderEnd[size_t(level)] = s->m_end;
+            smallestEnd = std::min<qint64>(smallestEnd, s->m_end);
         } else {
             ++m_unleveledCount;
         }
-        s->m_level = level;
-        s->m_open = true;
+        // Stores only what changed: most levels stay as they were, and untouched segments
+        // cost no memory traffic.
+        if (s->m_level != level)
+            s->m_level = level;
+        if (!s->m_open)
+            s->m_open = true;
         m_maxLevel = std::max(m_maxLevel, level);
     }
     for (int l = 0; l <= maxLevels; ++l)
@@ -792,10 +831,11 @@ segmentColl::OpenResult segmentColl::openCatalog(const CatalogContext &context, 
         };
         segmentUnit *s = nullptr;
         try {
-            s = new segmentUnit(begin, end, node, number);
+            s = cat->makeSegment(begin, end, node, number);
             cat->insert(s); // leaves s unlinked when it throws
         } catch (const std::bad_alloc &) {
-            delete s;
+            if (s)
+                cat->freeSegment(s);
             return outOfMemory();
         }
         ++cat->m_segmentCount;
@@ -863,14 +903,29 @@ segmentColl::OpenResult segmentColl::openCatalog(const CatalogContext &context, 
     // above 0. A damaged file may break that: the segment that comes first in begin order keeps
     // a repeated number, the others get new ones.
     {
-        std::vector<qint32> numbers;
-        numbers.reserve(size_t(cat->m_segmentCount));
-        for (const segmentUnit *s = cat->m_mainSegment->m_nextByBegin; s; s = s->m_nextByBegin) {
-            if (s->m_number > 0)
-                numbers.push_back(s->m_number);
+        // Usually the numbers are dense (1 to a little above the count): a bit per number then
+        // finds repeats in one pass; otherwise the numbers are sorted.
+        const segmentUnit *first = cat->m_mainSegment->m_nextByBegin;
+        bool repeated = false;
+        if (largest <= qint64(cat->m_segmentCount) * 8) {
+            std::vector<bool> seen(size_t(largest) + 1);
+            for (const segmentUnit *s = first; s && !repeated; s = s->m_nextByBegin) {
+                if (s->m_number > 0) {
+                    repeated = seen[size_t(s->m_number)];
+                    seen[size_t(s->m_number)] = true;
+                }
+            }
+        } else {
+            std::vector<qint32> numbers;
+            numbers.reserve(size_t(cat->m_segmentCount));
+            for (const segmentUnit *s = first; s; s = s->m_nextByBegin) {
+                if (s->m_number > 0)
+                    numbers.push_back(s->m_number);
+            }
+            std::sort(numbers.begin(), numbers.end());
+            repeated = std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end();
         }
-        std::sort(numbers.begin(), numbers.end());
-        if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end()) {
+        if (repeated) {
             QHash<qint32, bool> seen;
             for (segmentUnit *s = cat->m_mainSegment->m_nextByBegin; s; s = s->m_nextByBegin) {
                 if (s->m_number <= 0)

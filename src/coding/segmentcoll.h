@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class CodingCounter;
 class Node;
@@ -151,6 +152,8 @@ private:
         qint64 make(const Node *node, qint32 begin) const;
     };
 
+    segmentUnit *makeSegment(qint32 begin, qint32 end, Node *node, qint32 number);
+    void freeSegment(segmentUnit *s);
     void makeMainSegment(qint32 begin, qint32 end);
     // Places s into the three orders by the insertion rule, starting from the current segment,
     // and makes it the current segment. May throw std::bad_alloc, leaving the catalog as it was.
@@ -180,9 +183,13 @@ private:
     int m_unleveledCount = 0;
     bool m_numbersExhausted = false;
 
+    std::vector<std::unique_ptr<unsigned char[]>> m_slabs;
+    size_t m_slabSize = 0;
+    size_t m_slabUsed = 0;
+    void *m_freePlaces = nullptr;
+
     SegmentRunIndex<BeginKey> m_beginRuns;
     SegmentRunIndex<EndKey> m_endRuns;
     SegmentRunIndex<NodeKey> m_nodeRuns;
 
-    friend class CatalogReader;
 };

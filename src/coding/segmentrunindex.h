@@ -34,27 +34,25 @@ public:
     {
         const qint64 k = m_key(head);
         Place p = locate(k, false);
-        if (m_blocks.empty()) {
-            Block b;
-            b.reserve(kMaxBlock / 2);
-            b.push_back(head);
-            m_blocks.push_back(std::move(b));
+        if (p.block == m_blocks.size()) {
+            // After every key: at the end of the last block, or in a block of its own when that
+            // one is full, so that heads arriving in order fill their blocks completely.
+            if (m_blocks.empty() || m_blocks.back().size() >= kMaxBlock) {
+                m_blocks.push_back(newBlock());
+                m_blocks.back().push_back(head);
+                return;
+            }
+            m_blocks.back().push_back(head);
             return;
         }
-        if (p.block == m_blocks.size()) {
-            p.block = m_blocks.size() - 1;
-            p.pos = m_blocks.back().size();
-        }
-        Block &b = m_blocks[p.block];
-        if (b.size() >= kMaxBlock) {
+        if (m_blocks[p.block].size() >= kMaxBlock) {
             // Split first, so a failed allocation leaves the index untouched.
-            const size_t half = b.size() / 2;
-            Block upper;
-            upper.reserve(kMaxBlock / 2 + 1);
-            upper.assign(b.begin() + std::ptrdiff_t(half), b.end());
+            Block &full = m_blocks[p.block];
+            const size_t half = full.size() / 2;
+            Block upper = newBlock();
+            upper.assign(full.begin() + std::ptrdiff_t(half), full.end());
             m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(p.block) + 1, std::move(upper));
-            Block &lower = m_blocks[p.block];
-            lower.resize(half);
+            m_blocks[p.block].resize(half);
             if (p.pos > half) {
                 p.pos -= half;
                 ++p.block;
@@ -114,6 +112,15 @@ public:
 private:
     using Block = std::vector<segmentUnit *>;
     static constexpr size_t kMaxBlock = 256;
+
+    // Blocks get their full room at once and never grow by reallocation; squeeze() gives the
+    // unused room back when a catalog has been read.
+    static Block newBlock()
+    {
+        Block b;
+        b.reserve(kMaxBlock);
+        return b;
+    }
 
     struct Place
     {
