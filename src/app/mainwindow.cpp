@@ -11,6 +11,9 @@
 #include "platform/interaction.h"
 #include "platform/settings.h"
 #include "platform/wincolor.h"
+#include "project/projectlifecycle.h"
+#include "project/topen.h"
+#include "variables/variabletable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -596,6 +599,13 @@ bool TFMain::loadProjectTree()
 {
     const bool ok = readNodeFile();
     if (Node *top = m_state.tree.topNode()) {
+        // Every values node keeps its variable table open; the last one is the current table.
+        const TableLoadResult tables = openVariableTables(m_state.tree, m_state.projectFolder);
+        m_state.currentVarNode = tables.current;
+        if (!tables.recovered.isEmpty())
+            m_ui.inform(tables.recovered, u"Warning"_s, this);
+        for (const QString &error : tables.errors)
+            m_ui.inform(error, u"Error"_s, this);
         top->forEach([this, top](Node *n) {
             if (n != top && n->state() > 0 && (n->state() & nsPassive))
                 m_treeView->collapse(m_model->indexOf(n));
@@ -609,22 +619,35 @@ bool TFMain::loadProjectTree()
 
 bool TFMain::openProject(const QString &path)
 {
-    if (path.isEmpty()) {
-        notAvailable();
-        return false;
+    const bool fromDialog = path.isEmpty();
+    QString folder = path;
+    if (fromDialog) {
+        TOpen chooser(m_defaultTextFont, this);
+        chooser.setWindowTitle(u"Open project"_s);
+        if (m_ui.exec(chooser) == QDialog::Accepted)
+            folder = chooser.chosenFolder();
     }
-    const ProjectPaths p = ProjectPaths::forFolder(path);
-    if (!QFileInfo(p.folder + u"/db1.dbf"_s).isFile()) {
-        m_ui.inform(u"Selected project does not exist"_s, u"Error"_s, this);
+    // A node file that cannot be read whole fails the open too (readNodeFile has said why):
+    // with a part of the tree open, the next save would write that part over the whole.
+    bool opened = false;
+    if (!folder.isEmpty()) {
+        ProjectPaths p;
+        const ProjectResult found = checkProjectFolder(folder, fromDialog, &p);
+        if (!found.ok) {
+            m_ui.inform(found.message, found.caption, this);
+        } else {
+            m_state.setProject(p);
+            updateTitle();
+            opened = loadProjectTree();
+        }
+    }
+    if (!opened) {
         m_state.clearProject();
+        m_treeView->setCurrentIndex(QModelIndex());
         m_state.tree.clear();
         updateTitle();
-        return false;
     }
-    m_state.setProject(p);
-    updateTitle();
-    loadProjectTree();
-    return true;
+    return opened;
 }
 
 void TFMain::saveProject()

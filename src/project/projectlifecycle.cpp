@@ -39,6 +39,28 @@ ProjectResult makeProjectFolder(const QString &parentFolder, const QString &name
     return {};
 }
 
+bool makeSubfolder(const QString &parent, const QString &name, QString *path, QString *error)
+{
+    const QString target = parent.endsWith(u'/') ? QString(parent + name) : QString(parent + u'/' + name);
+    QString why;
+    if (name.trimmed().isEmpty())
+        why = u"a folder needs a name"_s;
+    else if (name.contains(u'/') || name == u"."_s || name == u".."_s)
+        why = u"a folder name cannot be \".\" or \"..\" or hold \"/\""_s;
+    else if (QFileInfo::exists(target))
+        why = u"it exists already"_s;
+    if (why.isEmpty()) {
+        std::error_code ec;
+        if (std::filesystem::create_directory(std::filesystem::path(target.toStdU16String()), ec)) {
+            *path = target;
+            return true;
+        }
+        why = ec ? QString::fromLocal8Bit(ec.message()) : u"it exists already"_s;
+    }
+    *error = u"Directory "_s + target + u" not created: "_s + why + u'.';
+    return false;
+}
+
 void buildProjectTree(NodeTree &tree, const QString &name, const QStringList &files)
 {
     auto top = std::make_unique<Node>(name, 0, topNodeId, 0, 0);

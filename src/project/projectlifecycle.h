@@ -30,6 +30,11 @@ struct ProjectResult
 ProjectResult makeProjectFolder(const QString &parentFolder, const QString &name,
                                 ProjectPaths *paths);
 
+// Makes the subfolder name in parent (the "Make dir" of the new-project dialog): one folder,
+// so the name may not hold a separator or be "." or "..". On success *path is the new folder;
+// on failure *error says why, naming the folder.
+bool makeSubfolder(const QString &parent, const QString &name, QString *path, QString *error);
+
 // Replaces the tree with a new project's: the top node named name (identifier 0), the files node
 // "files" (identifier 1, values state, teal) and one text-file node per path, in order, with the
 // identifiers from 2 on.
