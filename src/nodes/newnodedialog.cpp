@@ -88,15 +88,18 @@ void NewNodeDialog::showEvent(QShowEvent *e)
 
 void NewNodeDialog::placeBelowMenu(QDialog &dialog, const QWidget &mainWindow)
 {
-    // The main window's frame and menu: its whole height less the client area below the menu.
+    // Below the main window's frame and menu (its whole height less the client area under the
+    // menu), right edges together. The dialog's own frame is not known before it is shown, so
+    // it is taken to be as wide as the main window's.
     int menuHeight = 0;
     if (const auto *mw = qobject_cast<const QMainWindow *>(&mainWindow);
         mw && mw->menuBar() && mw->menuBar()->isVisible())
         menuHeight = mw->menuBar()->height();
     const QRect frame = mainWindow.frameGeometry();
-    const int clientHeight = mainWindow.geometry().height() - menuHeight;
-    const int top = frame.top() + (frame.height() - clientHeight);
+    const QRect client = mainWindow.geometry();
+    const int topMargin = client.top() - frame.top();
     dialog.adjustSize();
-    const int width = dialog.frameGeometry().width();
-    dialog.move(frame.right() + 1 - width, top);
+    QRect g(QPoint(0, 0), dialog.size());
+    g.moveTopRight(QPoint(client.right(), client.top() + menuHeight + topMargin));
+    dialog.setGeometry(g);
 }

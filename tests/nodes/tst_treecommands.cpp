@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMap>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -323,10 +324,17 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, expected);
         Fixture f;
+        showWindow(f);
         f.select(5);
         QString present, shownNew = u"x"_s;
+        bool besideMenu = false;
         f.ui.answerDialog([&](QDialog &d) {
             auto &dialog = static_cast<RenameNodeDialog &>(d);
+            // Right edge on the main window's, top just below its title bar and menu.
+            const QRect main = f.w->geometry();
+            const int frameTop = main.top() - f.w->frameGeometry().top();
+            besideMenu = d.geometry().right() == main.right() &&
+                         d.geometry().top() == main.top() + f.w->menuBar()->height() + frameTop;
             present = dialog.presentName()->text();
             shownNew = dialog.nameEdit()->text();
             dialog.nameEdit()->setText(typed);
@@ -334,6 +342,7 @@ private Q_SLOTS:
         });
         f.run("PopName");
         QCOMPARE(f.ui.log().last().text, u"Rename node"_s);
+        QVERIFY(besideMenu);
         QCOMPARE(present, u"Anger"_s);
         QCOMPARE(shownNew, QString());
         QCOMPARE(f.node(5)->name(), expected);
@@ -695,9 +704,21 @@ private Q_SLOTS:
             QSKIP("set MORLA_SCREENSHOT_DIR to save a screenshot");
         Fixture f;
         f.select(4);
-        f.answerNewNode(u"Fear"_s, true);
+        f.ui.answerDialog([&out](QDialog &d) {
+            auto &dialog = static_cast<NewNodeDialog &>(d);
+            dialog.nameEdit()->setText(u"Fear"_s);
+            dialog.changeColorBox()->setChecked(true);
+            dialog.grab().save(out + u"/specify-new-node.png"_s);
+            return int(QDialog::Accepted);
+        });
         f.ui.answerColor(QColor(0, 0, 200));
         f.run("SubNode");
+        f.select(5);
+        f.ui.answerDialog([&out](QDialog &d) {
+            d.grab().save(out + u"/rename-node.png"_s);
+            return int(QDialog::Rejected);
+        });
+        f.run("NodeName");
         f.select(7);
         f.ui.answerColor(QColor(0, 140, 0));
         f.run("ColorThisBelow");
