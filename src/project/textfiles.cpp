@@ -1,38 +1,13 @@
 #include "project/textfiles.h"
 
+#include "coding/catalogfilename.h"
 #include "nodes/nodetree.h"
 #include "platform/codepage.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The catalog of a text: its path made flat (the last "." and every separator become "_", the
-// file name first, then the folder with its first ":" made "_"), with ".cat", in the project
-// folder. /home/ann/Texts/interview1.rtf gives interview1_rtf__home_ann_Texts.cat.
-QString catalogPath(const QString &projectFolder, const QString &textPath)
-{
-    QString p = textPath;
-    const qsizetype dot = p.lastIndexOf(u'.');
-    if (dot >= 0)
-        p[dot] = u'_';
-    const qsizetype sep = std::max(p.lastIndexOf(u'/'), p.lastIndexOf(u'\\'));
-    const QString name = sep >= 0 ? p.mid(sep + 1) : p;
-    QString folder = sep >= 0 ? p.left(sep) : p;
-    const qsizetype colon = folder.indexOf(u':');
-    if (colon >= 0)
-        folder[colon] = u'_';
-    folder.replace(u'/', u'_');
-    folder.replace(u'\\', u'_');
-    return textFilePath(projectFolder, name + u'_' + folder + u".cat"_s);
-}
-
-} // namespace
 
 QString textFilePath(const QString &folder, const QString &entry)
 {
@@ -95,6 +70,6 @@ void removeTextFile(NodeTree &tree, const QString &projectFolder, Node *node)
 {
     if (!isTextFileNode(node))
         return;
-    QFile::remove(catalogPath(projectFolder, node->name()));
+    QFile::remove(catalogFileName(projectFolder, node->name()));
     tree.removeNode(node);
 }
