@@ -114,8 +114,8 @@ int runNew(const QStringList &args, cli::Io &io)
     files = newPaths(files, {}, io);
     NodeTree tree;
     ProjectPaths p;
-    const ProjectResult r = createProjectNow(QDir::cleanPath(parent.absoluteFilePath()), args.at(1),
-                                             files, tree, &p);
+    const ProjectResult r =
+        createProjectNow(QDir::cleanPath(parent.absoluteFilePath()), args.at(1), files, tree, &p);
     if (!r.ok)
         return failWith(io, r);
     io.out << p.folder << u'\n';
@@ -144,7 +144,8 @@ int runRemoveFiles(const QStringList &args, cli::Io &io)
         // The path as the project holds it, or as a file name relative to here.
         Node *n = findChildByName(tree.filesNode(), arg);
         if (!n)
-            n = findChildByName(tree.filesNode(), QDir::cleanPath(QFileInfo(arg).absoluteFilePath()));
+            n = findChildByName(tree.filesNode(),
+                                QDir::cleanPath(QFileInfo(arg).absoluteFilePath()));
         if (!n)
             return cli::fail(io, u"Error: not a text file of the project: "_s + arg);
         if (!nodes.contains(n))
@@ -193,15 +194,18 @@ int runTable(const QStringList &args, cli::Io &io)
 
 } // namespace
 
-MORLA_CLI_COMMAND("new", "PARENT-FOLDER NAME [TEXT-FILE...]",
-                  "create the project NAME.mpf in PARENT-FOLDER with these text files; prints its folder",
-                  2, -1, runNew)
+MORLA_CLI_COMMAND(
+    "new", "PARENT-FOLDER NAME [TEXT-FILE...]",
+    "create the project NAME.mpf in PARENT-FOLDER with these text files; prints its folder", 2, -1,
+    runNew)
 MORLA_CLI_COMMAND("add-files", "PROJECT-FOLDER TEXT-FILE...",
                   "add text files to the project and bring the files table in line", 2, -1,
                   runAddFiles)
-MORLA_CLI_COMMAND("remove-files", "PROJECT-FOLDER TEXT-FILE...",
-                  "take text files out of the project (their catalogs go) and bring the files table in line",
-                  2, -1, runRemoveFiles)
-MORLA_CLI_COMMAND("table", "PROJECT-FOLDER NODE-ID",
-                  "print a values node's variable table: field names, then one line per row, tab-separated",
-                  2, 2, runTable)
+MORLA_CLI_COMMAND(
+    "remove-files", "PROJECT-FOLDER TEXT-FILE...",
+    "take text files out of the project (their catalogs go) and bring the files table in line", 2,
+    -1, runRemoveFiles)
+MORLA_CLI_COMMAND(
+    "table", "PROJECT-FOLDER NODE-ID",
+    "print a values node's variable table: field names, then one line per row, tab-separated", 2, 2,
+    runTable)

@@ -90,7 +90,8 @@ void FolderList::fillSubfolders()
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     for (const QString &name : m_contents->entries()) {
         auto *item = new QListWidgetItem(closed, name, this);
-        item->setData(PathRole, m_folder.endsWith(u'/') ? QString(m_folder + name) : QString(m_folder + u'/' + name));
+        item->setData(PathRole, m_folder.endsWith(u'/') ? QString(m_folder + name)
+                                                        : QString(m_folder + u'/' + name));
         item->setData(LevelRole, m_pathEntries);
         if (entryPath(item) == highlighted)
             setCurrentItem(item);

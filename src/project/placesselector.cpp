@@ -37,9 +37,8 @@ PlacesSelector::PlacesSelector(QWidget *parent) : QComboBox(parent)
         const QString name = v.displayName();
         addItem(name == root || name.isEmpty() ? root : name + u" ("_s + root + u')', root);
     }
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        Q_EMIT placeChosen(placePath(index));
-    });
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { Q_EMIT placeChosen(placePath(index)); });
 }
 
 PlacesSelector::~PlacesSelector() = default;

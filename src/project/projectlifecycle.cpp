@@ -24,11 +24,11 @@ ProjectResult makeProjectFolder(const QString &parentFolder, const QString &name
 {
     const ProjectPaths p = ProjectPaths::forNewProject(parentFolder, name);
     if (QFileInfo::exists(p.folder))
-        return ProjectResult::failure(
-            u"Project "_s + name + u" already exist in "_s + p.folder, kError);
+        return ProjectResult::failure(u"Project "_s + name + u" already exist in "_s + p.folder,
+                                      kError);
     std::error_code ec;
-    const bool made = std::filesystem::create_directory(
-        std::filesystem::path(p.folder.toStdU16String()), ec);
+    const bool made =
+        std::filesystem::create_directory(std::filesystem::path(p.folder.toStdU16String()), ec);
     if (!made || ec) {
         const QString why = ec ? QString::fromLocal8Bit(ec.message())
                                : u"something else was made there at the same time"_s;
@@ -41,7 +41,8 @@ ProjectResult makeProjectFolder(const QString &parentFolder, const QString &name
 
 bool makeSubfolder(const QString &parent, const QString &name, QString *path, QString *error)
 {
-    const QString target = parent.endsWith(u'/') ? QString(parent + name) : QString(parent + u'/' + name);
+    const QString target =
+        parent.endsWith(u'/') ? QString(parent + name) : QString(parent + u'/' + name);
     QString why;
     if (name.trimmed().isEmpty())
         why = u"a folder needs a name"_s;
@@ -67,7 +68,8 @@ void buildProjectTree(NodeTree &tree, const QString &name, const QStringList &fi
     auto filesNode = std::make_unique<Node>(u"files"_s, nsValues, filesNodeId, 0, filesNodeColor);
     qint32 next = filesNodeId + 1;
     for (const QString &path : files)
-        NodeTree::adopt(filesNode.get(), std::make_unique<Node>(path, 0, next++, 0, filesNodeColor));
+        NodeTree::adopt(filesNode.get(),
+                        std::make_unique<Node>(path, 0, next++, 0, filesNodeColor));
     NodeTree::adopt(top.get(), std::move(filesNode));
     tree.reset(std::move(top), nullptr, next);
     tree.setTreeModified(false);

@@ -27,8 +27,8 @@ TFlocfiles::TFlocfiles(Interaction &ui, const QString &projectName, const QFont 
     : QDialog(parent), m_ui(ui), m_projectName(projectName),
       m_contents(new FolderContents(FolderContents::Kind::Files, this)),
       m_places(new PlacesSelector(this)), m_folders(new FolderList(this)),
-      m_filter(new QComboBox(this)), m_files(new QListWidget(this)), m_chosen(new QListWidget(this)),
-      m_selectAll(new QPushButton(u"Select &all"_s, this)),
+      m_filter(new QComboBox(this)), m_files(new QListWidget(this)),
+      m_chosen(new QListWidget(this)), m_selectAll(new QPushButton(u"Select &all"_s, this)),
       m_selectHighlighted(new QPushButton(u"Select high&lighted"_s, this)),
       m_done(new QPushButton(u"&Done"_s, this))
 {

@@ -39,9 +39,10 @@ private Q_SLOTS:
     void newAddRemoveTable_roundTrip()
     {
         QTemporaryDir dir;
-        const QStringList files =
-            projecttest::makeFiles(dir.filePath(u"Texts"_s), {u"a.rtf"_s, u"b.txt"_s, u"c d.rtf"_s});
-        Run r = cli({u"new"_s, u"."_s, u"my proj"_s, u"Texts/a.rtf"_s, u"Texts/b.txt"_s}, dir.path());
+        const QStringList files = projecttest::makeFiles(dir.filePath(u"Texts"_s),
+                                                         {u"a.rtf"_s, u"b.txt"_s, u"c d.rtf"_s});
+        Run r =
+            cli({u"new"_s, u"."_s, u"my proj"_s, u"Texts/a.rtf"_s, u"Texts/b.txt"_s}, dir.path());
         QCOMPARE(r.status, 0);
         const QString folder = dir.filePath(u"my_proj.mpf"_s);
         QCOMPARE(r.out, folder + u'\n');
@@ -49,9 +50,8 @@ private Q_SLOTS:
         r = cli({u"add-files"_s, folder, files[2], files[0]}, dir.path());
         QCOMPARE(r.status, 0);
         QVERIFY2(r.err.contains(u"already in the project"_s), qPrintable(r.err));
-        morlatest::writeAll(folder + u"/b_txt_"_s + dir.filePath(u"Texts"_s).replace(u'/', u'_') +
-                                u".cat"_s,
-                            "x");
+        morlatest::writeAll(
+            folder + u"/b_txt_"_s + dir.filePath(u"Texts"_s).replace(u'/', u'_') + u".cat"_s, "x");
         r = cli({u"remove-files"_s, folder, files[1]}, dir.path());
         QCOMPARE(r.status, 0);
         QCOMPARE(QDir(folder).entryList({u"*.cat"_s}), QStringList());
@@ -74,16 +74,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
         QTest::newRow("name") << QStringList{u"new"_s, u"."_s, u"naïve"_s} << u"Position 3"_s;
-        QTest::newRow("inside a project")
-            << QStringList{u"new"_s, u"Alpha.mpf"_s, u"Beta"_s}
-            << u"Do not store the project inside another project"_s;
-        QTest::newRow("exists") << QStringList{u"new"_s, u"."_s, u"Alpha"_s} << u"already exist in"_s;
+        QTest::newRow("inside a project") << QStringList{u"new"_s, u"Alpha.mpf"_s, u"Beta"_s}
+                                          << u"Do not store the project inside another project"_s;
+        QTest::newRow("exists") << QStringList{u"new"_s, u"."_s, u"Alpha"_s}
+                                << u"already exist in"_s;
         QTest::newRow("missing text file")
-            << QStringList{u"new"_s, u"."_s, u"Gamma"_s, u"nothing.rtf"_s} << u"no such text file"_s;
+            << QStringList{u"new"_s, u"."_s, u"Gamma"_s, u"nothing.rtf"_s}
+            << u"no such text file"_s;
         QTest::newRow("no project") << QStringList{u"add-files"_s, u"Empty"_s, u"a.rtf"_s}
                                     << u"Selected project does not exist"_s;
-        QTest::newRow("not in project") << QStringList{u"remove-files"_s, u"Alpha.mpf"_s, u"zz.rtf"_s}
-                                        << u"not a text file of the project"_s;
+        QTest::newRow("not in project")
+            << QStringList{u"remove-files"_s, u"Alpha.mpf"_s, u"zz.rtf"_s}
+            << u"not a text file of the project"_s;
         QTest::newRow("no table") << QStringList{u"table"_s, u"Alpha.mpf"_s, u"0"_s}
                                   << u"has no variable table"_s;
         QTest::newRow("no node") << QStringList{u"table"_s, u"Alpha.mpf"_s, u"99"_s}
@@ -97,7 +99,8 @@ private Q_SLOTS:
         projecttest::makeFiles(dir.path(), {u"a.rtf"_s});
         QDir().mkpath(dir.filePath(u"Empty"_s));
         QCOMPARE(cli({u"new"_s, u"."_s, u"Alpha"_s}, dir.path()).status, 0);
-        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList before =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         const Run r = cli(args, dir.path());
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));

@@ -36,7 +36,8 @@ struct Fixture
     Fixture()
     {
         qputenv("HOME", dir.path().toLocal8Bit());
-        texts = projecttest::makeFiles(dir.filePath(u"Texts"_s), {u"a.rtf"_s, u"b.rtf"_s, u"c.rtf"_s});
+        texts =
+            projecttest::makeFiles(dir.filePath(u"Texts"_s), {u"a.rtf"_s, u"b.rtf"_s, u"c.rtf"_s});
         settings = std::make_unique<SettingsStore>(dir.filePath(u"settings.ini"_s));
         w = std::make_unique<TFMain>(ui, *settings);
     }
@@ -74,7 +75,8 @@ struct Fixture
             loc->folderList()->setFolder(textsFolder);
             for (const QString &n : names) {
                 QListWidget *files = loc->fileList();
-                if (!QTest::qWaitFor([&] { return !files->findItems(n, Qt::MatchExactly).isEmpty(); }))
+                if (!QTest::qWaitFor(
+                        [&] { return !files->findItems(n, Qt::MatchExactly).isEmpty(); }))
                     return int(QDialog::Rejected);
                 loc->takeEntry(files->findItems(n, Qt::MatchExactly).first());
             }
@@ -140,7 +142,8 @@ private Q_SLOTS:
         const QJsonObject db1 = projecttest::readWithPythonDbf(folder + u"/db1.dbf"_s, &error);
         QVERIFY2(!db1.isEmpty(), qPrintable(error));
         QCOMPARE(db1.value(u"rows"_s).toArray(),
-                 QJsonArray({QJsonArray({0, 2, f.texts[1], 1, 0}), QJsonArray({1, 3, f.texts[0], 2, 0})}));
+                 QJsonArray(
+                     {QJsonArray({0, 2, f.texts[1], 1, 0}), QJsonArray({1, 3, f.texts[0], 2, 0})}));
         const auto rows = projecttest::rowsOf(folder + u"/db1.dbf"_s);
 
         morlatest::trigger(f.w.get(), "Close");
@@ -168,7 +171,8 @@ private Q_SLOTS:
         QCOMPARE(f.w->windowTitle(), u"Velmoran Morla"_s);
         QVERIFY(!f.a("Save")->isEnabled());
         QVERIFY(QFileInfo(f.folder(u"Alpha"_s)).isDir());
-        QCOMPARE(QDir(f.folder(u"Alpha"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(f.folder(u"Alpha"_s)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
 
         f.answerDefine(u"Alpha"_s);
         f.ui.answerButton(Interaction::Ok);
@@ -201,7 +205,8 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.create(u"Alpha"_s, {u"a.rtf"_s}));
         // An unsaved change of the open project.
-        f.s().tree.appendChild(f.s().tree.topNode(), u"Anger"_s, 0, f.s().tree.takeNextNodeId(), 0, 0);
+        f.s().tree.appendChild(f.s().tree.topNode(), u"Anger"_s, 0, f.s().tree.takeNextNodeId(), 0,
+                               0);
         f.s().tree.setTreeModified(true);
         // The dialog of the command is cancelled.
         f.ui.answerDialog([](QDialog &) { return int(QDialog::Rejected); });
@@ -209,7 +214,8 @@ private Q_SLOTS:
         QVERIFY(!f.s().hasProject());
         QVERIFY(f.s().tree.isEmpty());
         QVERIFY(!f.a("Save")->isEnabled());
-        QVERIFY(morlatest::readAll(f.folder(u"Alpha"_s) + u"/Alpha.nod"_s).contains("3 1 0 0 0 Anger\r\n"));
+        QVERIFY(morlatest::readAll(f.folder(u"Alpha"_s) + u"/Alpha.nod"_s)
+                    .contains("3 1 0 0 0 Anger\r\n"));
         QCOMPARE(f.settings->read().lastProject, f.folder(u"Alpha"_s));
         QCOMPARE(f.ui.pendingAnswers(), 0);
     }
@@ -300,7 +306,8 @@ private Q_SLOTS:
         QCOMPARE(files->child(2)->data.id, 4);
         QStringList seq;
         for (const QVariantList &row : projecttest::rowsOf(db1))
-            seq << row[2].toString().section(u'/', -1) + u' ' + row[3].toString() + u' ' + row[4].toString();
+            seq << row[2].toString().section(u'/', -1) + u' ' + row[3].toString() + u' ' +
+                       row[4].toString();
         QCOMPARE(seq, (QStringList{u"b.rtf 1 5"_s, u"a.rtf 2 0"_s, u"c.rtf 3 0"_s}));
     }
 

@@ -35,8 +35,8 @@ private Q_SLOTS:
         // Full case mapping would make "SS" of it and let it through.
         QTest::newRow("sharp s") << u"straße"_s << u"Position 5"_s << u"straße"_s;
         QTest::newRow("tab") << u"a\tb"_s << u"Position 2"_s << u"a\tb"_s;
-        QTest::newRow("outside the BMP") << u"ab\U0001F600"_s << u"Position 3"_s
-                                         << u"ab\U0001F600"_s;
+        QTest::newRow("outside the BMP")
+            << u"ab\U0001F600"_s << u"Position 3"_s << u"ab\U0001F600"_s;
     }
     void checkProjectName()
     {
@@ -84,11 +84,11 @@ private Q_SLOTS:
         const QString folder = u"/data/"_s;
         const QString at255 = folder + QString(255 - folder.size() - 4, u'a') + u".rtf"_s;
         QTest::newRow("255 characters") << at255 << QString();
-        QTest::newRow("256 characters") << (at255 + u'x')
-                                        << (u"Filename to long: "_s + at255 + u'x');
+        QTest::newRow("256 characters")
+            << (at255 + u'x') << (u"Filename to long: "_s + at255 + u'x');
         QTest::newRow("cp1252 letters") << u"/data/Ærgerlig æble.rtf"_s << QString();
-        QTest::newRow("not in cp1252") << u"/data/\u6587.rtf"_s
-                                       << u"Filename not usable: /data/\u6587.rtf"_s;
+        QTest::newRow("not in cp1252")
+            << u"/data/\u6587.rtf"_s << u"Filename not usable: /data/\u6587.rtf"_s;
         QTest::newRow("line break") << u"/data/a\nb.rtf"_s << u"Filename not usable: "_s;
     }
     void checkTextFilePath()
@@ -113,13 +113,15 @@ private Q_SLOTS:
 
         const ProjectResult again = makeProjectFolder(dir.path(), u"Alpha"_s, &p);
         QVERIFY(!again.ok);
-        QCOMPARE(again.message, u"Project Alpha already exist in "_s + dir.path() + u"/Alpha.mpf"_s);
+        QCOMPARE(again.message,
+                 u"Project Alpha already exist in "_s + dir.path() + u"/Alpha.mpf"_s);
         QCOMPARE(again.caption, u"Error"_s);
 
         const QString missing = dir.path() + u"/no/such"_s;
         const ProjectResult impossible = makeProjectFolder(missing, u"Beta"_s, &p);
         QVERIFY(!impossible.ok);
-        QVERIFY2(impossible.message.startsWith(missing + u"/Beta.mpf not created due to unknown error"_s),
+        QVERIFY2(impossible.message.startsWith(missing +
+                                               u"/Beta.mpf not created due to unknown error"_s),
                  qPrintable(impossible.message));
     }
 
@@ -177,9 +179,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::newRow("bad name") << QString() << u"naïve"_s << u"Position 3"_s
                                   << u"Error in project name"_s;
-        QTest::newRow("inside a project") << u"Alpha.mpf/sub"_s << u"Beta"_s
-                                          << u"Do not store the project inside another project"_s
-                                          << u"Directory Error"_s;
+        QTest::newRow("inside a project")
+            << u"Alpha.mpf/sub"_s << u"Beta"_s
+            << u"Do not store the project inside another project"_s << u"Directory Error"_s;
         QTest::newRow("too long") << QString() << QString(31, u'a')
                                   << u"Position 31\n\nA project name has at most 30 characters."_s
                                   << u"Error in project name"_s;
@@ -209,8 +211,10 @@ private Q_SLOTS:
         ProjectPaths p;
         const QString empty = dir.filePath(u"Empty.mpf"_s);
         QDir().mkpath(empty);
-        QCOMPARE(checkProjectFolder(empty, true, &p).message, u"Selected folder contains no project"_s);
-        QCOMPARE(checkProjectFolder(empty, false, &p).message, u"Selected project does not exist"_s);
+        QCOMPARE(checkProjectFolder(empty, true, &p).message,
+                 u"Selected folder contains no project"_s);
+        QCOMPARE(checkProjectFolder(empty, false, &p).message,
+                 u"Selected project does not exist"_s);
         // A folder named db1.dbf is no table.
         QDir().mkpath(empty + u"/db1.dbf"_s);
         QVERIFY(!checkProjectFolder(empty, false, &p).ok);

@@ -98,8 +98,10 @@ private Q_SLOTS:
         QCOMPARE(open.property("helpContext").toInt(), 3500);
         QCOMPARE(open.okButton()->toolTip(), u"Open project"_s);
         QCOMPARE(open.cancelButton()->toolTip(), u"Don't open the project"_s);
-        QCOMPARE(open.places()->toolTip(), u"Select the disk drive where to look for the project"_s);
-        QCOMPARE(open.folderList()->toolTip(), u"Select the directory where the project is stored"_s);
+        QCOMPARE(open.places()->toolTip(),
+                 u"Select the disk drive where to look for the project"_s);
+        QCOMPARE(open.folderList()->toolTip(),
+                 u"Select the directory where the project is stored"_s);
 
         TFlocfiles loc(ui, u"Alpha"_s, QFont());
         QCOMPARE(loc.toolTip(), u"You can now select your text files"_s);
@@ -109,7 +111,8 @@ private Q_SLOTS:
         loc.show();
         QCOMPARE(loc.windowTitle(), u"Locate and select files - using project Alpha"_s);
 
-        TRemoFile rem({}, [](qint32) {}, QFont());
+        TRemoFile rem(
+            {}, [](qint32) {}, QFont());
         QCOMPARE(rem.windowTitle(), u"Remove file from project"_s);
         QCOMPARE(rem.removeButton()->text(), u"&Remove "_s);
         QVERIFY(rem.doneButton()->isDefault());
@@ -140,8 +143,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("good") << u"my project"_s << u"Work"_s << QStringList() << true;
-        QTest::newRow("no name") << QString() << u"Work"_s << QStringList{u"No project name"_s} << false;
-        QTest::newRow("bad character") << u"naïve"_s << u"Work"_s << QStringList{u"Position 3"_s} << false;
+        QTest::newRow("no name") << QString() << u"Work"_s << QStringList{u"No project name"_s}
+                                 << false;
+        QTest::newRow("bad character")
+            << u"naïve"_s << u"Work"_s << QStringList{u"Position 3"_s} << false;
         QTest::newRow("inside a project")
             << u"Beta"_s << u"Alpha.mpf/sub"_s
             << QStringList{u"Do not store the project inside another project"_s} << false;
@@ -149,7 +154,8 @@ private Q_SLOTS:
             << u"a b-c"_s << u"Alpha.mpf"_s
             << QStringList{u"Position 4"_s, u"Do not store the project inside another project"_s}
             << false;
-        QTest::newRow("other letter case is no project") << u"Beta"_s << u"alpha.MPF"_s << QStringList() << true;
+        QTest::newRow("other letter case is no project")
+            << u"Beta"_s << u"alpha.MPF"_s << QStringList() << true;
     }
     void defProj_okRunsBothChecks()
     {
@@ -233,7 +239,8 @@ private Q_SLOTS:
         // Cancelled: nothing made.
         ui.answerDialog([](QDialog &) { return int(QDialog::Rejected); });
         QTest::mouseClick(d.makeDirButton(), Qt::LeftButton);
-        QCOMPARE(QDir(dir.filePath(u"Projects"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(dir.filePath(u"Projects"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList());
 
         // Inside a project folder: refused before the name is asked.
         QDir().mkpath(dir.filePath(u"A.mpf"_s));
@@ -335,9 +342,9 @@ private Q_SLOTS:
         QTRY_COMPARE(::texts(files), QStringList{u"c.txt"_s});
         QTest::mouseClick(d.selectAllButton(), Qt::LeftButton);
         QCOMPARE(files->count(), 0);
-        QCOMPARE(d.chosen(), (QStringList{texts + u"/a.rtf"_s, texts + u"/b.RTF"_s,
-                                          texts + u"/noext"_s, texts + u"/d.rtf"_s,
-                                          texts + u"/c.txt"_s}));
+        QCOMPARE(d.chosen(),
+                 (QStringList{texts + u"/a.rtf"_s, texts + u"/b.RTF"_s, texts + u"/noext"_s,
+                              texts + u"/d.rtf"_s, texts + u"/c.txt"_s}));
 
         // Another folder and back: what is chosen is still not offered.
         d.folderList()->setFolder(texts + u"/Sub"_s);
@@ -394,7 +401,8 @@ private Q_SLOTS:
         QList<qint32> removed;
         const QList<QPair<QString, qint32>> files = {
             {u"/t/one.rtf"_s, 2}, {u"/t/two.rtf"_s, 3}, {u"/t/one.rtf"_s, 4}};
-        TRemoFile d(files, [&removed](qint32 id) { removed << id; }, QFont());
+        TRemoFile d(
+            files, [&removed](qint32 id) { removed << id; }, QFont());
         d.show();
         QListWidget *list = d.fileList();
         doubleClick(list, list->item(1));
@@ -408,7 +416,8 @@ private Q_SLOTS:
         QCOMPARE(removed, (QList<qint32>{3, 2, 4}));
         QVERIFY(!d.isVisible());
 
-        TRemoFile done(files, [&removed](qint32 id) { removed << id; }, QFont());
+        TRemoFile done(
+            files, [&removed](qint32 id) { removed << id; }, QFont());
         done.show();
         done.fileList()->item(0)->setSelected(true);
         QTest::mouseClick(done.doneButton(), Qt::LeftButton);
@@ -423,7 +432,8 @@ private Q_SLOTS:
         main.setGeometry(200, 100, 600, 400);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        TRemoFile d({{u"/t/one.rtf"_s, 2}}, [](qint32) {}, QFont(), &main);
+        TRemoFile d(
+            {{u"/t/one.rtf"_s, 2}}, [](qint32) {}, QFont(), &main);
         d.show();
         const QRect m = main.frameGeometry();
         QCOMPARE(d.frameGeometry().right(), m.right());
@@ -440,8 +450,8 @@ private Q_SLOTS:
         for (const QString &sub : {u"Interviews"_s, u"Projects"_s, u"Focus groups"_s})
             QDir().mkpath(dir.filePath(sub));
         const QString texts = dir.filePath(u"Interviews"_s);
-        projecttest::makeFiles(texts, {u"ann.rtf"_s, u"bob.rtf"_s, u"carl.rtf"_s, u"dora.rtf"_s,
-                                       u"notes.txt"_s});
+        projecttest::makeFiles(
+            texts, {u"ann.rtf"_s, u"bob.rtf"_s, u"carl.rtf"_s, u"dora.rtf"_s, u"notes.txt"_s});
         qputenv("HOME", dir.path().toLocal8Bit());
         ScriptedInteraction ui;
         const QFont font(u"MS Sans Serif"_s, 8);

@@ -26,11 +26,11 @@ struct Fixture
     {
         folder = dir.filePath(u"Alpha.mpf"_s);
         QDir().mkpath(folder);
-        buildProjectTree(tree, u"Alpha"_s,
-                         {u"/t/one.rtf"_s, u"/t/two.rtf"_s, u"/t/three.rtf"_s});
+        buildProjectTree(tree, u"Alpha"_s, {u"/t/one.rtf"_s, u"/t/two.rtf"_s, u"/t/three.rtf"_s});
         if (!createFilesTable(tree.filesNode(), folder, &error))
             qWarning("%s", qPrintable(error));
-        Node *work = tree.appendChild(tree.topNode(), u"Work"_s, nsValues, tree.takeNextNodeId(), 0, 0);
+        Node *work =
+            tree.appendChild(tree.topNode(), u"Work"_s, nsValues, tree.takeNextNodeId(), 0, 0);
         for (const QString &n : {u"Paid"_s, u"Unpaid"_s, u"Other"_s})
             tree.appendChild(work, n, 0, tree.takeNextNodeId(), 0, 0);
         if (!createVariableTableFor(work, folder, 1, &error))
@@ -72,8 +72,8 @@ private Q_SLOTS:
         QVERIFY2(f.error.isEmpty(), qPrintable(f.error));
         QCOMPARE(f.baseRows(1), (QStringList{u"0|2|/t/one.rtf|1|0"_s, u"1|3|/t/two.rtf|2|0"_s,
                                              u"2|4|/t/three.rtf|3|0"_s}));
-        QCOMPARE(f.baseRows(5), (QStringList{u"1|6|Paid|1|0"_s, u"2|7|Unpaid|2|0"_s,
-                                             u"3|8|Other|3|0"_s}));
+        QCOMPARE(f.baseRows(5),
+                 (QStringList{u"1|6|Paid|1|0"_s, u"2|7|Unpaid|2|0"_s, u"3|8|Other|3|0"_s}));
         const DbfTable &t = f.table(f.files())->dbf();
         QCOMPARE(t.fields(), baseVariableFields());
         QVERIFY(t.hasIndex(u"SortIx"_s) && t.hasIndex(u"NodeId"_s));
@@ -122,7 +122,8 @@ private Q_SLOTS:
         QVERIFY(t.updateRow(0, {{u"age"_s, 31}, {u"grp"_s, u"A"_s}}));
         QVERIFY(t.updateRow(2, {{u"age"_s, 45}, {u"grp"_s, u"C"_s}}));
         QVERIFY(f.table(f.files())->setNumCod(1, 7));
-        f.tree.appendChild(f.files(), u"/t/four.rtf"_s, 0, f.tree.takeNextNodeId(), 0, filesNodeColor);
+        f.tree.appendChild(f.files(), u"/t/four.rtf"_s, 0, f.tree.takeNextNodeId(), 0,
+                           filesNodeColor);
 
         const SyncResult r = syncVariableTable(f.tree, f.files(), f.folder);
         QVERIFY2(r.ok(), qPrintable(r.error));
@@ -160,7 +161,8 @@ private Q_SLOTS:
     void sync_reorderedChildren_rowsFollowTheChildren()
     {
         Fixture f;
-        f.tree.sortChildren(f.work(), [](const Node *a, const Node *b) { return a->name() < b->name(); });
+        f.tree.sortChildren(f.work(),
+                            [](const Node *a, const Node *b) { return a->name() < b->name(); });
         QVERIFY(syncVariableTable(f.tree, f.work(), f.folder).rebuilt);
         QStringList names;
         for (const QVariantList &row : projecttest::rowsOf(f.path(5)))
