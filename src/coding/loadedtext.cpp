@@ -106,6 +106,7 @@ void LoadedText::clear()
     m_catalogText.clear();
     m_breaks.clear();
     m_catalogBreaks.clear();
+    m_documentLength = 0;
     m_richText = false;
     m_error.clear();
 }
@@ -162,6 +163,7 @@ void LoadedText::buildCatalog()
         }
         m_catalogText += QStringView(text).sliced(from);
     }
+    m_documentLength = std::max(0, m_document->characterCount() - 1);
     m_catalogBreaks.resize(m_breaks.size());
     for (size_t i = 0; i < m_breaks.size(); ++i)
         m_catalogBreaks[i] = m_breaks[i] + int(i);
@@ -181,7 +183,7 @@ int LoadedText::toDocument(int catalogPos) const
 
 int LoadedText::toCatalog(int documentPos) const
 {
-    const int d = std::clamp(documentPos, 0, std::max(0, m_document->characterCount() - 1));
+    const int d = std::clamp(documentPos, 0, m_documentLength);
     const auto k = std::lower_bound(m_breaks.begin(), m_breaks.end(), d) - m_breaks.begin();
     return d + int(k);
 }

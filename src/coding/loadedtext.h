@@ -74,4 +74,6 @@ private:
     std::vector<int> m_breaks;
     // m_breaks[i] + i, for the search from catalog positions.
     std::vector<int> m_catalogBreaks;
+    int m_documentLength = 0; // document positions run 0..m_documentLength
+
 };
