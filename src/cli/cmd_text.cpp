@@ -1,0 +1,27 @@
+// Subcommands on the text files of a project.
+#include "cli/cli.h"
+#include "coding/loadedtext.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The catalog text of a text file: exactly the characters whose positions catalogs count, every
+// line break as CR LF, written as UTF-8 with nothing added.
+int runText(const QStringList &args, cli::Io &io)
+{
+    QString text;
+    QString error;
+    if (!LoadedText::catalogTextOf(args.at(0), &text, &error))
+        return cli::fail(io, error);
+    io.out << text;
+    io.out.flush();
+    return 0;
+}
+
+} // namespace
+
+MORLA_CLI_COMMAND("text", "TEXT-FILE",
+                  "print the catalog text of a text file (UTF-8, line breaks as CR LF): the text "
+                  "whose positions catalogs use",
+                  1, 1, runText)
