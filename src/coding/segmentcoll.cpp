@@ -684,9 +684,6 @@ segmentColl::OpenResult segmentColl::openCatalog(const CatalogContext &context, 
     OpenResult r;
     std::unique_ptr<segmentColl> cat(new segmentColl(context, fileNode));
     const QString shownName = QDir::toNativeSeparators(cat->m_fileName);
-    cat->m_prestructuredCount = 0;
-    cat->m_levelInUse.fill(false);
-    cat->m_maxLevel = 0;
 
     QFile file(cat->m_fileName);
     if (!QFileInfo::exists(cat->m_fileName)) {
@@ -709,13 +706,27 @@ segmentColl::OpenResult segmentColl::openCatalog(const CatalogContext &context, 
 
     // An existing file that cannot be read is never replaced by a fresh catalog: that would
     // destroy its codings.
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.message = u"The catalog file %1 cannot be read (%2). The file was left as it is."_s.arg(
+            shownName, file.errorString());
+        r.caption = errorCaption();
+        return r;
+    }
+    return readCatalog(context, fileNode, textLength, updateCounts, file);
+}
+
+segmentColl::OpenResult segmentColl::readCatalog(const CatalogContext &context, Node *fileNode,
+                                                 qint32 textLength, bool updateCounts,
+                                                 QIODevice &file)
+{
+    OpenResult r;
+    std::unique_ptr<segmentColl> cat(new segmentColl(context, fileNode));
+    const QString shownName = QDir::toNativeSeparators(cat->m_fileName);
     auto refuse = [&](const QString &why) {
         r.message = u"The catalog file %1 %2. The file was left as it is."_s.arg(shownName, why);
         r.caption = errorCaption();
         return std::move(r);
     };
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(u"cannot be read (%1)"_s.arg(file.errorString()));
 
     NodeTree *tree = context.tree;
     ProgressReporter *progress = context.progress;

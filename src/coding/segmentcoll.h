@@ -12,6 +12,7 @@
 #include <vector>
 
 class CodingCounter;
+class QIODevice;
 class Node;
 class NodeTree;
 class ProgressReporter;
@@ -65,6 +66,10 @@ public:
     // number of segments read (main segment included).
     static OpenResult openCatalog(const CatalogContext &context, Node *fileNode,
                                   qint32 textLength, bool updateCounts);
+
+    // The same for a catalog file already opened for reading (the file is never written).
+    static OpenResult readCatalog(const CatalogContext &context, Node *fileNode,
+                                  qint32 textLength, bool updateCounts, QIODevice &file);
 
     ~segmentColl();
     segmentColl(const segmentColl &) = delete;
