@@ -149,7 +149,8 @@ struct SyncResult
 // child's old row (found by "z__id") kept, "SeqNum" above the highest for new rows; rows of
 // nodes that are no longer children go. A node other than the files node whose children are all
 // gone loses its table (files deleted) and its values state. A node without a table gives
-// showable false and no error.
+// showable false and no error. The caller makes the node's table the current one
+// (AppState::currentVarNode), or none when it was dropped.
 SyncResult syncVariableTable(NodeTree &tree, Node *node, const QString &projectFolder);
 
 // Marks the first two columns ("z__ix", "z__id") hidden and the next three ("Name", "SeqNum",
