@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -21,6 +22,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// QTextDocument finds a format among those of equal hash, and Qt 6.4 gives every font family
+// list and every tab list the same hash: a document with thousands of distinct families or tab
+// lists would take minutes to build. Real documents use a few dozen at most; past these limits a
+// run keeps the document's default family and a paragraph gets no tab stops.
+constexpr qsizetype kMaxFamilies = 64;
+constexpr qsizetype kMaxTabLists = 64;
 
 // Code pages that are not Windows numbers of their own.
 constexpr int kAnsiCodepage = -1;   // the document's \ansicpg
@@ -375,6 +383,8 @@ private:
     QHash<int, std::shared_ptr<QStringDecoder>> m_decoders;
     std::vector<std::pair<CharProps, QTextCharFormat>> m_charFormats;
     std::vector<std::pair<ParaProps, QTextBlockFormat>> m_blockFormats;
+    QSet<QString> m_families;        // font families given to runs so far
+    QList<QList<Tab>> m_tabLists;    // tab lists given to paragraphs so far
 };
 
 RtfReader::Status Parser::run()
@@ -1090,8 +1100,11 @@ QTextCharFormat Parser::charFormat(const CharProps &props)
     }
     QTextCharFormat f;
     const auto font = m_fonts.constFind(props.font);
-    if (font != m_fonts.constEnd() && !font->name.isEmpty())
+    if (font != m_fonts.constEnd() && !font->name.isEmpty()
+        && (m_families.contains(font->name) || m_families.size() < kMaxFamilies)) {
+        m_families.insert(font->name);
         f.setFontFamilies(QStringList{font->name});
+    }
     f.setFontPointSize(props.halfPoints / 2.0);
     if (props.bold)
         f.setFontWeight(QFont::Bold);
@@ -1140,7 +1153,12 @@ QTextBlockFormat Parser::blockFormat(const ParaProps &props)
         f.setTopMargin(props.before / 15.0);
     if (props.after)
         f.setBottomMargin(props.after / 15.0);
-    if (!props.tabs.isEmpty()) {
+    bool tabsAllowed = m_tabLists.contains(props.tabs);
+    if (!tabsAllowed && m_tabLists.size() < kMaxTabLists) {
+        m_tabLists.append(props.tabs);
+        tabsAllowed = true;
+    }
+    if (!props.tabs.isEmpty() && tabsAllowed) {
         QList<QTextOption::Tab> tabs;
         for (const Tab &t : props.tabs) {
             QTextOption::TabType type = QTextOption::LeftTab;

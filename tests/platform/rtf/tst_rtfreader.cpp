@@ -333,6 +333,38 @@ private Q_SLOTS:
         QCOMPARE(reader.errorString().isEmpty(), ok);
     }
 
+    // Qt 6.4 hashes all font family lists and tab lists alike, so a document with thousands of
+    // them would take minutes; the reader gives the 65th and later ones up.
+    void read_manyFamiliesAndTabLists_laterOnesGivenUp()
+    {
+        QByteArray rtf = "{\\rtf1{\\fonttbl";
+        for (int i = 0; i < 70; ++i)
+            rtf += "{\\f" + QByteArray::number(i) + " Family" + QByteArray::number(i) + ";}";
+        rtf += '}';
+        for (int i = 0; i < 70; ++i) {
+            rtf += "\\pard\\tx" + QByteArray::number(100 + i) + "{\\f" + QByteArray::number(i)
+                   + " x}\\par ";
+        }
+        rtf += '}';
+        QTextDocument doc;
+        RtfReader reader;
+        QVERIFY(reader.read(rtf, &doc));
+        QCOMPARE(doc.blockCount(), 70);
+        int i = 0;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next(), ++i) {
+            const QStringList families =
+                b.begin().fragment().charFormat().property(QTextFormat::FontFamilies).toStringList();
+            const auto tabs = b.blockFormat().tabPositions();
+            if (i < 64) {
+                QCOMPARE(families, QStringList{u"Family"_s + QString::number(i)});
+                QCOMPARE(tabs.size(), 1);
+            } else {
+                QVERIFY(families.isEmpty());
+                QVERIFY(tabs.isEmpty());
+            }
+        }
+    }
+
     void read_document_undoCleared()
     {
         QTextDocument doc;
