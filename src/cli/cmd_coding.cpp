@@ -1,0 +1,220 @@
+// Subcommands on the codings of one text: code a span, remove a coding, print a catalog.
+#include "cli/cli.h"
+#include "coding/loadedtext.h"
+#include "coding/segmentcoll.h"
+#include "coding/variabletablecounter.h"
+#include "nodes/nodefile.h"
+#include "nodes/nodetree.h"
+#include "project/projectlifecycle.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString oneLine(const QString &message, const QString &caption = QString())
+{
+    QString text = message;
+    text.replace(u"\n\n"_s, u": "_s).replace(u'\n', u' ');
+    return caption.isEmpty() ? text : caption + u": "_s + text;
+}
+
+void note(cli::Io &io, const QString &message)
+{
+    io.err << u"morla-cli: "_s << oneLine(message) << u'\n';
+    io.err.flush();
+}
+
+// The text-file node named by the argument: the path as the project holds it, or a file
+// name relative to here.
+Node *textFileNode(const NodeTree &tree, const QString &arg)
+{
+    const Node *files = tree.filesNode();
+    if (!files)
+        return nullptr;
+    if (Node *n = findChildByName(files, arg))
+        return n;
+    return findChildByName(files, QDir::cleanPath(QFileInfo(arg).absoluteFilePath()));
+}
+
+bool toNumber(const QString &arg, qint32 *out)
+{
+    bool ok = false;
+    *out = arg.toInt(&ok, 10);
+    return ok;
+}
+
+// A project opened for coding: its tree with the variable tables open, and the text.
+struct CodingSession
+{
+    NodeTree tree;
+    ProjectPaths paths;
+    Node *file = nullptr;
+};
+
+bool openForCoding(const QStringList &args, CodingSession &s, cli::Io &io)
+{
+    QStringList warnings;
+    const ProjectResult r = loadProjectNow(args.at(0), s.tree, &s.paths, &warnings);
+    if (!r.ok) {
+        cli::fail(io, oneLine(r.message, r.caption));
+        return false;
+    }
+    for (const QString &w : std::as_const(warnings))
+        note(io, w);
+    s.file = textFileNode(s.tree, args.at(1));
+    if (!s.file) {
+        cli::fail(io, u"Error: not a text file of the project: "_s + args.at(1));
+        return false;
+    }
+    return true;
+}
+
+// Opens the catalog of the session's text as the coding window does: with the text's length
+// and the count in the files table refreshed.
+std::unique_ptr<segmentColl> openCatalog(CodingSession &s, qint32 length,
+                                         CodingCounter *counter, cli::Io &io)
+{
+    CatalogContext context;
+    context.tree = &s.tree;
+    context.projectFolder = s.paths.folder;
+    context.counter = counter;
+    segmentColl::OpenResult opened = segmentColl::openCatalog(context, s.file, length, true);
+    for (const QString &w : std::as_const(opened.warnings))
+        note(io, w);
+    if (!opened.catalog) {
+        cli::fail(io, oneLine(opened.message, opened.caption));
+        return nullptr;
+    }
+    if (!opened.message.isEmpty())
+        note(io, oneLine(opened.message, opened.caption));
+    return std::move(opened.catalog);
+}
+
+int writeBack(segmentColl &cat, cli::Io &io)
+{
+    QString error;
+    if (cat.writeCatalog(&error) < 0)
+        return cli::fail(io, segmentColl::writeFailedCaption() + u": "_s + error);
+    return 0;
+}
+
+int runCode(const QStringList &args, cli::Io &io)
+{
+    qint32 begin = 0;
+    qint32 end = 0;
+    qint32 nodeId = 0;
+    if (!toNumber(args.at(2), &begin) || !toNumber(args.at(3), &end))
+        return cli::fail(io, u"Error: BEGIN and END must be whole numbers"_s);
+    if (!toNumber(args.at(4), &nodeId))
+        return cli::fail(io, u"Error: not a node identifier: "_s + args.at(4));
+
+    CodingSession s;
+    if (!openForCoding(args, s, io))
+        return 1;
+    Node *node = s.tree.findNodeById(nodeId);
+    if (!node)
+        return cli::fail(io, u"Error: no node has the identifier "_s + args.at(4));
+
+    // Positions count in the text as the coding window shows it.
+    QString text;
+    QString error;
+    if (!LoadedText::catalogTextOf(s.file->name(), &text, &error))
+        return cli::fail(io, s.file->name() + u" kan ikke åbnes"_s + u": "_s + oneLine(error));
+    const qint32 length = qint32(text.size());
+    if (begin < 0 || end < begin || end > length)
+        return cli::fail(io, u"Error: the span %1 to %2 does not lie within the text (length %3)"_s
+                                 .arg(begin)
+                                 .arg(end)
+                                 .arg(length));
+
+    VariableTableCounter counter(s.paths.folder);
+    std::unique_ptr<segmentColl> cat = openCatalog(s, length, &counter, io);
+    if (!cat)
+        return 1;
+    // As coding a selection does: the stored end is one past the selection's last character.
+    segmentUnit *seg = cat->addSegment(begin, end, node, &error);
+    if (!seg)
+        return cli::fail(io, oneLine(error));
+    if (!error.isEmpty())
+        note(io, error);
+    for (int i = 0; i < cat->unleveledCount(); ++i)
+        note(io, segmentColl::errorCaption() + u": "_s + segmentColl::levelsExhaustedText());
+    if (const int rc = writeBack(*cat, io))
+        return rc;
+    io.out << seg->number() << u'\n';
+    return 0;
+}
+
+int runUncode(const QStringList &args, cli::Io &io)
+{
+    qint32 number = 0;
+    if (!toNumber(args.at(2), &number))
+        return cli::fail(io, u"Error: not a segment number: "_s + args.at(2));
+    CodingSession s;
+    if (!openForCoding(args, s, io))
+        return 1;
+    // The text's length when it can be read, as the coding window has it; the catalog needs it
+    // only where its main record lacks one.
+    QString text;
+    const qint32 length =
+        LoadedText::catalogTextOf(s.file->name(), &text, nullptr) ? qint32(text.size()) : -1;
+    VariableTableCounter counter(s.paths.folder);
+    std::unique_ptr<segmentColl> cat = openCatalog(s, length, &counter, io);
+    if (!cat)
+        return 1;
+    segmentUnit *seg = cat->findSegment(number);
+    if (!seg)
+        return cli::fail(io, segmentColl::errorCaption() + u": Segment not found"_s);
+    QString error;
+    if (!cat->removeSegment(seg, &error))
+        return cli::fail(io, segmentColl::errorCaption() + u": "_s + error);
+    if (!error.isEmpty())
+        note(io, error);
+    return writeBack(*cat, io);
+}
+
+int runCatalog(const QStringList &args, cli::Io &io)
+{
+    ProjectPaths paths;
+    if (const ProjectResult found = checkProjectFolder(args.at(0), false, &paths); !found.ok)
+        return cli::fail(io, oneLine(found.message, found.caption));
+    // Only reads: no table is opened and nothing is written, not even a fresh catalog.
+    NodeTree tree;
+    const NodeFileResult read = readNodeFile(tree, paths.nodeFile());
+    if (!read.ok)
+        return cli::fail(io, oneLine(read.message, read.caption));
+    Node *file = textFileNode(tree, args.at(1));
+    if (!file)
+        return cli::fail(io, u"Error: not a text file of the project: "_s + args.at(1));
+    CatalogContext context;
+    context.tree = &tree;
+    context.projectFolder = paths.folder;
+    context.createMissing = false;
+    segmentColl::OpenResult opened = segmentColl::openCatalog(context, file, -1, false);
+    for (const QString &w : std::as_const(opened.warnings))
+        note(io, w);
+    if (!opened.catalog)
+        return cli::fail(io, oneLine(opened.message, opened.caption));
+    if (!opened.message.isEmpty())
+        note(io, oneLine(opened.message, opened.caption));
+    if (opened.created)
+        note(io, u"the text has no catalog yet; this is the catalog it would get"_s);
+    io.out << opened.catalog->catalogText();
+    io.out.flush();
+    return 0;
+}
+
+} // namespace
+
+MORLA_CLI_COMMAND("code", "PROJECT-FOLDER TEXT-FILE BEGIN END NODE-ID",
+                  "code the span BEGIN to END (END one past its last character) of a text with "
+                  "a node, as coding a selection does; prints the new segment's number",
+                  5, 5, runCode)
+MORLA_CLI_COMMAND("uncode", "PROJECT-FOLDER TEXT-FILE NUMBER",
+                  "remove the segment with this number from the text's catalog", 3, 3, runUncode)
+MORLA_CLI_COMMAND("catalog", "PROJECT-FOLDER TEXT-FILE",
+                  "print the text's catalog as it would be written, without writing anything",
+                  2, 2, runCatalog)
