@@ -288,7 +288,7 @@ class Parser
 public:
     Parser(QByteArrayView bytes, QTextDocument *doc)
         : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_end(m_p + bytes.size()),
-          m_doc(doc), m_cursor(doc)
+          m_cursor(doc)
     {
         m_stack.reserve(64);
     }
@@ -342,7 +342,6 @@ private:
 
     const unsigned char *m_p;
     const unsigned char *m_end;
-    QTextDocument *m_doc;
     QTextCursor m_cursor;
     RtfReader::Status m_status = RtfReader::Status::Ok;
     bool m_done = false;
