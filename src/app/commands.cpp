@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include "app/mainwindow.h"
+#include "coding/codingwindow.h"
 #include "coding/editorwindow.h"
 #include "nodes/nodememo.h"
 #include "nodes/treecommands.h"
@@ -13,4 +14,5 @@ void installCommands(TFMain &w)
     installTreeCommands(w);
     installEditorCommands(w);
     installNodeMemoCommands(w);
+    installCodingCommands(w);
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Segment memos: one Rich Text file per segment, named by the segment's number, in a memo folder
+// per text file inside the project folder. Segment 12 of the text-file node 7 has its memo in
+// <project>/memo7/mem00012.rtf; the coding window writes them and the retrieval report reads
+// them back by the same rule.
+
+// The memo folder of the text whose text-file node has the identifier fileId.
+QString segmentMemoFolder(const QString &projectFolder, qint32 fileId);
+
+// The memo file's name alone: "mem" and the number with at least five digits, zero-padded,
+// then ".rtf" (mem00012.rtf; mem123456.rtf).
+QString segmentMemoFileName(qint32 number);
+
+// The memo file's full path.
+QString segmentMemoPath(const QString &projectFolder, qint32 fileId, qint32 number);
+
+// Deletes the memo of a segment if it has one. A memo that does not exist is no error; one
+// that cannot be deleted gives false and *error names the file.
+bool deleteSegmentMemo(const QString &projectFolder, qint32 fileId, qint32 number,
+                       QString *error = nullptr);
