@@ -87,7 +87,8 @@ struct Corpus
             const qint32 e = std::min(length, b + 10 + qint32(rng.bounded(491)));
             recs.push_back({b, e, codes[rng.bounded(quint32(codes.size()))]->data.id});
         }
-        std::stable_sort(recs.begin(), recs.end(), [](const Rec &x, const Rec &y) { return x.b < y.b; });
+        std::stable_sort(recs.begin(), recs.end(),
+                         [](const Rec &x, const Rec &y) { return x.b < y.b; });
         QByteArray bytes = "0 " + QByteArray::number(length) + " 0 0 0 0\r\n";
         int number = 1;
         for (const Rec &r : recs)
@@ -256,12 +257,32 @@ void BM_catalogMemory(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_openCatalog)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_writeCatalog)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_catalogBytes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_openCatalog)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_writeCatalog)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_catalogBytes)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK(BM_addSegment)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_removeSegment)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_assignLevels)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_assignLevels)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
 BENCHMARK(BM_catalogMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -74,8 +74,8 @@ bool openForCoding(const QStringList &args, CodingSession &s, cli::Io &io)
 
 // Opens the catalog of the session's text as the coding window does: with the text's length
 // and the count in the files table refreshed.
-std::unique_ptr<segmentColl> openCatalog(CodingSession &s, qint32 length,
-                                         CodingCounter *counter, cli::Io &io)
+std::unique_ptr<segmentColl> openCatalog(CodingSession &s, qint32 length, CodingCounter *counter,
+                                         cli::Io &io)
 {
     CatalogContext context;
     context.tree = &s.tree;
@@ -125,10 +125,10 @@ int runCode(const QStringList &args, cli::Io &io)
         return cli::fail(io, s.file->name() + u" kan ikke åbnes"_s + u": "_s + oneLine(error));
     const qint32 length = qint32(text.size());
     if (begin < 0 || end < begin || end > length)
-        return cli::fail(io, u"Error: the span %1 to %2 does not lie within the text (length %3)"_s
-                                 .arg(begin)
-                                 .arg(end)
-                                 .arg(length));
+        return cli::fail(
+            io, u"Error: the span %1 to %2 does not lie within the text (length %3)"_s.arg(begin)
+                    .arg(end)
+                    .arg(length));
 
     VariableTableCounter counter(s.paths.folder);
     std::unique_ptr<segmentColl> cat = openCatalog(s, length, &counter, io);
@@ -216,5 +216,5 @@ MORLA_CLI_COMMAND("code", "PROJECT-FOLDER TEXT-FILE BEGIN END NODE-ID",
 MORLA_CLI_COMMAND("uncode", "PROJECT-FOLDER TEXT-FILE NUMBER",
                   "remove the segment with this number from the text's catalog", 3, 3, runUncode)
 MORLA_CLI_COMMAND("catalog", "PROJECT-FOLDER TEXT-FILE",
-                  "print the text's catalog as it would be written, without writing anything",
-                  2, 2, runCatalog)
+                  "print the text's catalog as it would be written, without writing anything", 2, 2,
+                  runCatalog)

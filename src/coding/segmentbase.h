@@ -31,8 +31,7 @@ public:
 protected:
     segmentBase(qint32 begin, qint32 end, Node *node, qint32 number)
         : m_begin(begin), m_end(end), m_number(number), m_node(node)
-    {
-    }
+    {}
     ~segmentBase() = default;
     segmentBase(const segmentBase &) = delete;
     segmentBase &operator=(const segmentBase &) = delete;

@@ -54,8 +54,7 @@ IndexStep indexAdd(Index &idx, segmentUnit *s, const segmentUnit *prev, segmentU
     return {IndexStep::Inserted, nullptr};
 }
 
-template <typename Index>
-void indexUndo(Index &idx, const IndexStep &step, segmentUnit *s)
+template <typename Index> void indexUndo(Index &idx, const IndexStep &step, segmentUnit *s)
 {
     if (step.kind == IndexStep::Replaced)
         idx.replace(s, step.oldHead);
@@ -245,8 +244,8 @@ segmentUnit *segmentColl::makeSegment(qint32 begin, qint32 end, Node *node, qint
         if (m_slabUsed == m_slabSize) {
             const size_t size = m_slabs.empty() ? 64 : std::min<size_t>(m_slabSize * 2, 8192);
             m_slabs.reserve(m_slabs.size() + 1);
-            m_slabs.push_back(std::make_unique_for_overwrite<unsigned char[]>(
-                size * sizeof(segmentUnit)));
+            m_slabs.push_back(
+                std::make_unique_for_overwrite<unsigned char[]>(size * sizeof(segmentUnit)));
             m_slabSize = size;
             m_slabUsed = 0;
         }
@@ -378,8 +377,8 @@ void segmentColl::insert(segmentUnit *s)
 
     // The indexes may need memory; the chains do not. So the indexes go first, and a failure
     // takes back what was done.
-    const IndexStep b = indexAdd(m_beginRuns, s, afterBegin, afterBegin->m_nextByBegin,
-                                 m_mainSegment);
+    const IndexStep b =
+        indexAdd(m_beginRuns, s, afterBegin, afterBegin->m_nextByBegin, m_mainSegment);
     IndexStep e;
     try {
         e = indexAdd(m_endRuns, s, afterEnd, afterEnd->m_nextByEnd, m_mainSegment);
@@ -396,10 +395,9 @@ void segmentColl::insert(segmentUnit *s)
     }
 
     linkAfter<&segmentUnit::m_prevByBegin, &segmentUnit::m_nextByBegin>(afterBegin, s,
-                                                                         m_lastSegment);
+                                                                        m_lastSegment);
     linkAfter<&segmentUnit::m_prevByEnd, &segmentUnit::m_nextByEnd>(afterEnd, s, m_lastByEnd);
-    linkAfter<&segmentUnit::m_prevByNode, &segmentUnit::m_nextByNode>(afterNode, s,
-                                                                       m_lastByNode);
+    linkAfter<&segmentUnit::m_prevByNode, &segmentUnit::m_nextByNode>(afterNode, s, m_lastByNode);
     m_currentSegment = s;
 }
 
@@ -582,9 +580,7 @@ void segmentColl::countByNode() const
         c.first += 1;
         c.second += qint64(s->m_end) - s->m_begin + 1;
     }
-    auto clamp = [](qint64 v) {
-        return qint32(std::clamp<qint64>(v, kInt32Min, kInt32Max));
-    };
+    auto clamp = [](qint64 v) { return qint32(std::clamp<qint64>(v, kInt32Min, kInt32Max)); };
     for (Node *n : m_context.tree->nodesInOrder()) {
         const auto it = byId.constFind(n->data.id);
         n->data.segCount = it == byId.cend() ? 0 : clamp(it->first);
@@ -763,7 +759,8 @@ segmentColl::OpenResult segmentColl::readCatalog(const CatalogContext &context, 
         if (!haveMain) {
             if (kind == LineKind::Damaged) {
                 firstRecordProblem = u"its first record (line %1) is not the main segment's "
-                                     u"record: %2"_s.arg(lineNo).arg(why);
+                                     u"record: %2"_s.arg(lineNo)
+                                         .arg(why);
                 stop = true;
                 return;
             }
@@ -779,8 +776,9 @@ segmentColl::OpenResult segmentColl::readCatalog(const CatalogContext &context, 
             }
             qint32 begin = qint32(rec.field[0]);
             if (begin != 0) {
-                warn(lineNo, u"the main segment begins at %1 instead of 0; it now begins at 0"_s
-                                 .arg(begin));
+                warn(
+                    lineNo,
+                    u"the main segment begins at %1 instead of 0; it now begins at 0"_s.arg(begin));
                 begin = 0;
             }
             qint32 end = qint32(rec.field[1]);
@@ -791,9 +789,9 @@ segmentColl::OpenResult segmentColl::readCatalog(const CatalogContext &context, 
                 pre > std::numeric_limits<qint16>::max()) {
                 const qint64 clamped = std::clamp<qint64>(pre, std::numeric_limits<qint16>::min(),
                                                           std::numeric_limits<qint16>::max());
-                warn(lineNo, u"the prestructured count %1 is out of range; it is now %2"_s
-                                 .arg(pre)
-                                 .arg(clamped));
+                warn(lineNo,
+                     u"the prestructured count %1 is out of range; it is now %2"_s.arg(pre).arg(
+                         clamped));
                 pre = clamped;
             }
             cat->m_prestructuredCount = qint16(pre);
@@ -818,19 +816,21 @@ segmentColl::OpenResult segmentColl::readCatalog(const CatalogContext &context, 
         const qint32 end = qint32(rec.field[1]);
         const qint32 number = qint32(rec.field[3]);
         if (begin < 0) {
-            warn(lineNo, u"the begin %1 lies before the text; the record was left out"_s.arg(begin));
+            warn(lineNo,
+                 u"the begin %1 lies before the text; the record was left out"_s.arg(begin));
             return;
         }
         if (end < begin)
             warn(lineNo, u"the end %1 lies before the begin %2"_s.arg(end).arg(begin));
         if (textLength >= 0 && (begin > textLength || end > textLength))
-            warn(lineNo, u"the segment %1 to %2 reaches past the end of the text (length %3)"_s
-                             .arg(begin)
-                             .arg(end)
-                             .arg(textLength));
+            warn(lineNo,
+                 u"the segment %1 to %2 reaches past the end of the text (length %3)"_s.arg(begin)
+                     .arg(end)
+                     .arg(textLength));
         if (number <= 0)
-            warn(lineNo, u"the segment number %1 is not above 0; the segment gets a new number"_s
-                             .arg(number));
+            warn(lineNo,
+                 u"the segment number %1 is not above 0; the segment gets a new number"_s.arg(
+                     number));
         else
             largest = std::max<qint64>(largest, number);
 
@@ -943,7 +943,9 @@ segmentColl::OpenResult segmentColl::readCatalog(const CatalogContext &context, 
                     continue;
                 if (seen.contains(s->m_number)) {
                     warn(0, u"the segment number %1 is used twice; the segment %2 to %3 gets a "
-                            u"new number"_s.arg(s->m_number).arg(s->m_begin).arg(s->m_end));
+                            u"new number"_s.arg(s->m_number)
+                                .arg(s->m_begin)
+                                .arg(s->m_end));
                     toRenumber.push_back(s);
                 } else {
                     seen.insert(s->m_number, true);

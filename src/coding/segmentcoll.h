@@ -56,20 +56,20 @@ public:
         QString caption;
         // Records that were left out or look wrong, one text per line of the file at fault.
         QStringList warnings;
-        bool created = false;  // the file did not exist: a fresh catalog was made
-        int droppedCount = 0;  // records of nodes that are no longer in the tree
+        bool created = false; // the file did not exist: a fresh catalog was made
+        int droppedCount = 0; // records of nodes that are no longer in the tree
     };
 
     // Reads the catalog of the text-file node fileNode, or makes a fresh one when the text has
     // no catalog yet. textLength is the loaded text's length, or -1 when the text is not
     // loaded. With updateCounts, the text's count in the files node's table is set to the
     // number of segments read (main segment included).
-    static OpenResult openCatalog(const CatalogContext &context, Node *fileNode,
-                                  qint32 textLength, bool updateCounts);
+    static OpenResult openCatalog(const CatalogContext &context, Node *fileNode, qint32 textLength,
+                                  bool updateCounts);
 
     // The same for a catalog file already opened for reading (the file is never written).
-    static OpenResult readCatalog(const CatalogContext &context, Node *fileNode,
-                                  qint32 textLength, bool updateCounts, QIODevice &file);
+    static OpenResult readCatalog(const CatalogContext &context, Node *fileNode, qint32 textLength,
+                                  bool updateCounts, QIODevice &file);
 
     ~segmentColl();
     segmentColl(const segmentColl &) = delete;
@@ -129,12 +129,12 @@ public:
     QString checkConsistency() const;
 
     // The program's own texts for what the callers show.
-    static QString errorCaption();           // "Error"
-    static QString levelsExhaustedText();    // one per segment that got no level
-    static QString mainSegmentText();        // removing the main segment
-    static QString writeFailedCaption();     // caption of a failed write; the text is the path
-    static QString noMemoryText();           // memory ran out while reading
-    static QString topOrFileNodeText();      // coding with the top node or a files-branch node
+    static QString errorCaption();        // "Error"
+    static QString levelsExhaustedText(); // one per segment that got no level
+    static QString mainSegmentText();     // removing the main segment
+    static QString writeFailedCaption();  // caption of a failed write; the text is the path
+    static QString noMemoryText();        // memory ran out while reading
+    static QString topOrFileNodeText();   // coding with the top node or a files-branch node
 
     static constexpr int maxLevels = 127;
 
@@ -196,5 +196,4 @@ private:
     SegmentRunIndex<BeginKey> m_beginRuns;
     SegmentRunIndex<EndKey> m_endRuns;
     SegmentRunIndex<NodeKey> m_nodeRuns;
-
 };

@@ -15,8 +15,7 @@
 //
 // KeyFn maps a segment to a qint64 that ascends along the chain. It is computed anew at every
 // comparison, so keys that shift together (tree positions after a node is added) stay valid.
-template <typename KeyFn>
-class SegmentRunIndex final
+template <typename KeyFn> class SegmentRunIndex final
 {
 public:
     explicit SegmentRunIndex(KeyFn key = KeyFn()) : m_key(std::move(key)) {}

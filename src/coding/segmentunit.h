@@ -44,8 +44,7 @@ private:
     friend class segmentColl;
     segmentUnit(qint32 begin, qint32 end, Node *node, qint32 number)
         : segmentBase(begin, end, node, number)
-    {
-    }
+    {}
 
     segmentUnit *m_prevByBegin = nullptr;
     segmentUnit *m_nextByBegin = nullptr;

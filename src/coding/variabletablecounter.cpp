@@ -10,8 +10,7 @@
 namespace {
 
 // Runs update on tableNode's table, opened for the moment if it is closed.
-template <typename F>
-QString withTable(Node *tableNode, const QString &projectFolder, F update)
+template <typename F> QString withTable(Node *tableNode, const QString &projectFolder, F update)
 {
     if (!tableNode)
         return {};
@@ -38,8 +37,7 @@ QString withTable(Node *tableNode, const QString &projectFolder, F update)
 
 VariableTableCounter::VariableTableCounter(const QString &projectFolder)
     : m_projectFolder(projectFolder)
-{
-}
+{}
 
 QString VariableTableCounter::setCount(Node *tableNode, const QString &rowName, int count)
 {

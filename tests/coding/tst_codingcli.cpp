@@ -90,7 +90,7 @@ private Q_SLOTS:
                                          " 0 \t69 \t3 \t2 \t2 \t2 \tAnger\r\n"
                                          " 10 \t40 \t5 \t1 \t3 \t3 \tPaid\r\n"
                                          " 20 \t30 \t5 \t3 \t-1 \t-1 \tPaid\r\n"));
-        QCOMPARE(p.numCod(1, p.text), 4);  // set from the catalog on opening, then counted up
+        QCOMPARE(p.numCod(1, p.text), 4); // set from the catalog on opening, then counted up
         QCOMPARE(p.numCod(4, u"Paid"_s), 2);
 
         const QByteArray before = p.catalog();
@@ -117,18 +117,18 @@ private Q_SLOTS:
         QTest::newRow("span past the text")
             << QStringList{u"code"_s, u"0"_s, u"70"_s, u"3"_s}
             << u"the span 0 to 70 does not lie within the text (length 69)"_s;
-        QTest::newRow("end before begin") << QStringList{u"code"_s, u"9"_s, u"8"_s, u"3"_s}
-                                          << u"does not lie within the text"_s;
+        QTest::newRow("end before begin")
+            << QStringList{u"code"_s, u"9"_s, u"8"_s, u"3"_s} << u"does not lie within the text"_s;
         QTest::newRow("top node") << QStringList{u"code"_s, u"0"_s, u"5"_s, u"0"_s}
                                   << u"Do not use top node or file node for coding"_s;
         QTest::newRow("text-file node") << QStringList{u"code"_s, u"0"_s, u"5"_s, u"2"_s}
                                         << u"Do not use top node or file node for coding"_s;
         QTest::newRow("unknown node") << QStringList{u"code"_s, u"0"_s, u"5"_s, u"42"_s}
                                       << u"no node has the identifier 42"_s;
-        QTest::newRow("main segment") << QStringList{u"uncode"_s, u"0"_s}
-                                      << u"Error: Do not remove main segment"_s;
-        QTest::newRow("no such segment") << QStringList{u"uncode"_s, u"9"_s}
-                                         << u"Error: Segment not found"_s;
+        QTest::newRow("main segment")
+            << QStringList{u"uncode"_s, u"0"_s} << u"Error: Do not remove main segment"_s;
+        QTest::newRow("no such segment")
+            << QStringList{u"uncode"_s, u"9"_s} << u"Error: Segment not found"_s;
     }
     void refusals_leaveCatalogAlone()
     {

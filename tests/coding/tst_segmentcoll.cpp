@@ -84,12 +84,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
-        QTest::newRow("unix path") << u"/home/ann/Texts/interview1.rtf"_s
-                                   << u"interview1_rtf__home_ann_Texts.cat"_s;
-        QTest::newRow("stored windows path") << u"C:\\Data\\Texts\\interview1.rtf"_s
-                                             << u"interview1_rtf_C__Data_Texts.cat"_s;
-        QTest::newRow("no separator: name twice") << u"notes.txt"_s
-                                                  << u"notes_txt_notes_txt.cat"_s;
+        QTest::newRow("unix path")
+            << u"/home/ann/Texts/interview1.rtf"_s << u"interview1_rtf__home_ann_Texts.cat"_s;
+        QTest::newRow("stored windows path")
+            << u"C:\\Data\\Texts\\interview1.rtf"_s << u"interview1_rtf_C__Data_Texts.cat"_s;
+        QTest::newRow("no separator: name twice") << u"notes.txt"_s << u"notes_txt_notes_txt.cat"_s;
         QTest::newRow("last dot is in a folder") << u"/a.b/file"_s << u"file__a_b.cat"_s;
         QTest::newRow("only the first colon") << u"C:\\x:y\\f.txt"_s << u"f_txt_C__x:y.cat"_s;
     }
@@ -331,8 +330,8 @@ private Q_SLOTS:
         cat.addSegment(10, 20, f.node(12)); // 1 Work
         cat.addSegment(10, 20, f.node(7));  // 2 Anger
         // A new node placed before Emotions shifts every later tree position.
-        Node *fresh = f.tree.insertNode(f.tree.topNode(), 1,
-                                        std::make_unique<Node>(u"New"_s, 0, 40, 0, 0));
+        Node *fresh =
+            f.tree.insertNode(f.tree.topNode(), 1, std::make_unique<Node>(u"New"_s, 0, 40, 0, 0));
         cat.addSegment(10, 20, fresh);     // 3
         cat.addSegment(5, 20, f.node(12)); // 4
         QCOMPARE(numbersIn(cat, byNode), QList<int>({0, 3, 2, 4, 1}));
@@ -353,8 +352,7 @@ private Q_SLOTS:
         QTest::newRow("nested") << Spans{{0, 100}, {10, 20}, {30, 40}, {35, 90}}
                                 << QList<int>{1, 2, 2, 3} << 3;
         QTest::newRow("lowest free level is reused")
-            << Spans{{0, 10}, {1, 100}, {2, 30}, {20, 40}}
-            << QList<int>{1, 2, 3, 1} << 3;
+            << Spans{{0, 10}, {1, 100}, {2, 30}, {20, 40}} << QList<int>{1, 2, 3, 1} << 3;
     }
     void assignLevels_cases()
     {
@@ -444,10 +442,10 @@ private Q_SLOTS:
         auto r = f.open(1000);
         segmentColl &cat = *r.catalog;
         // Spans chosen so that every order puts the two disregarded segments between 1 and 4.
-        segmentUnit *a = cat.addSegment(10, 900, f.node(7));   // Anger
-        cat.addSegment(20, 800, f.node(5));                    // Calm, below the passive node
-        cat.addSegment(30, 700, f.node(10));                   // Old, in the Trash
-        segmentUnit *d = cat.addSegment(40, 600, f.node(12));  // Work
+        segmentUnit *a = cat.addSegment(10, 900, f.node(7));  // Anger
+        cat.addSegment(20, 800, f.node(5));                   // Calm, below the passive node
+        cat.addSegment(30, 700, f.node(10));                  // Old, in the Trash
+        segmentUnit *d = cat.addSegment(40, 600, f.node(12)); // Work
         QCOMPARE(cat.mainSegment()->nextSegment(order), a);
         QCOMPARE(a->nextSegment(order), d);
         QCOMPARE(d->nextSegment(order), nullptr);
@@ -518,15 +516,15 @@ private Q_SLOTS:
         {
             auto r = f.open(1000, true);
             segmentColl &cat = *r.catalog;
-            segmentUnit *child = cat.addSegment(10, 20, f.node(8)); // parent Values is a values node
-            cat.addSegment(30, 40, f.node(7));                      // parent Emotions is not
+            segmentUnit *child =
+                cat.addSegment(10, 20, f.node(8)); // parent Values is a values node
+            cat.addSegment(30, 40, f.node(7));     // parent Emotions is not
             QVERIFY(cat.removeSegment(child));
             QCOMPARE(f.counter.log,
-                     QStringList({u"add Values Child exact 1"_s,
-                                  u"add files /t/interview1.rtf nocase 1"_s,
-                                  u"add files /t/interview1.rtf nocase 1"_s,
-                                  u"add Values Child exact -1"_s,
-                                  u"add files /t/interview1.rtf nocase -1"_s}));
+                     QStringList(
+                         {u"add Values Child exact 1"_s, u"add files /t/interview1.rtf nocase 1"_s,
+                          u"add files /t/interview1.rtf nocase 1"_s, u"add Values Child exact -1"_s,
+                          u"add files /t/interview1.rtf nocase -1"_s}));
             cat.writeCatalog();
         }
         f.counter.log.clear();
@@ -611,24 +609,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("warning");
         QTest::newRow("garbage") << QByteArray("%%$ junk") << false
                                  << u"line 3: it is not a catalog record; the line was left out"_s;
-        QTest::newRow("too few numbers") << QByteArray("20 30 7") << false
-                                         << u"it has 3 of the 6 numbers"_s;
-        QTest::newRow("number glued to text") << QByteArray("20 30x 7 5 0 0") << false
-                                              << u"field 2 is not a number"_s;
+        QTest::newRow("too few numbers")
+            << QByteArray("20 30 7") << false << u"it has 3 of the 6 numbers"_s;
+        QTest::newRow("number glued to text")
+            << QByteArray("20 30x 7 5 0 0") << false << u"field 2 is not a number"_s;
         QTest::newRow("begin out of range") << QByteArray("99999999999 30 7 5 0 0") << false
                                             << u"field 1 (99999999999) is out of range"_s;
-        QTest::newRow("negative node id") << QByteArray("20 30 -7 5 0 0") << false
-                                          << u"field 3 (-7) is out of range"_s;
-        QTest::newRow("negative begin") << QByteArray("-5 30 7 5 0 0") << false
-                                        << u"the begin -5 lies before the text"_s;
-        QTest::newRow("second main record") << QByteArray("0 30 0 0 0 0") << false
-                                            << u"a second main segment's record"_s;
-        QTest::newRow("end before begin") << QByteArray("40 30 7 5 0 0") << true
-                                          << u"the end 30 lies before the begin 40"_s;
+        QTest::newRow("negative node id")
+            << QByteArray("20 30 -7 5 0 0") << false << u"field 3 (-7) is out of range"_s;
+        QTest::newRow("negative begin")
+            << QByteArray("-5 30 7 5 0 0") << false << u"the begin -5 lies before the text"_s;
+        QTest::newRow("second main record")
+            << QByteArray("0 30 0 0 0 0") << false << u"a second main segment's record"_s;
+        QTest::newRow("end before begin")
+            << QByteArray("40 30 7 5 0 0") << true << u"the end 30 lies before the begin 40"_s;
         QTest::newRow("past the text") << QByteArray("20 1200 7 5 0 0") << true
                                        << u"reaches past the end of the text (length 1000)"_s;
-        QTest::newRow("NUL inside") << QByteArray("20 30 7\0 5 0 0", 15) << false
-                                    << u"field 3 is not a number"_s;
+        QTest::newRow("NUL inside")
+            << QByteArray("20 30 7\0 5 0 0", 15) << false << u"field 3 is not a number"_s;
     }
     void openCatalog_badRecords()
     {
@@ -652,9 +650,9 @@ private Q_SLOTS:
     {
         Fixture f;
         f.writeFile("0 1000 0 0 0 0\r\n"
-                    "10 20 7 0 0 0\r\n"  // number 0 is the main segment's
+                    "10 20 7 0 0 0\r\n" // number 0 is the main segment's
                     "30 40 7 5 0 0\r\n"
-                    "50 60 7 5 0 0\r\n"  // 5 again
+                    "50 60 7 5 0 0\r\n" // 5 again
                     "70 80 7 -3 0 0\r\n");
         auto r = f.open(1000);
         QCOMPARE(r.warnings.size(), 3);
