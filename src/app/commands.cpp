@@ -6,6 +6,7 @@
 #include "nodes/nodememo.h"
 #include "nodes/treecommands.h"
 #include "project/projectcommands.h"
+#include "variables/variablecommands.h"
 
 void installCommands(TFMain &w)
 {
@@ -14,5 +15,6 @@ void installCommands(TFMain &w)
     installTreeCommands(w);
     installEditorCommands(w);
     installNodeMemoCommands(w);
+    installVariableCommands(w);
     installCodingCommands(w);
 }

@@ -1,0 +1,110 @@
+#include "variables/variablecommands.h"
+
+#include "app/mainwindow.h"
+#include "platform/interaction.h"
+#include "variables/valuetables.h"
+#include "variables/variabletable.h"
+
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+VariableCommands::VariableCommands(TFMain &w) : QObject(&w), m_w(w)
+{
+    auto filesTable = [this](TVarWindow::Mode mode) {
+        Node *files = m_w.state().tree.filesNode();
+        if (!files)
+            return;
+        m_w.selectNode(files);
+        showTable(files, mode);
+    };
+    w.setCommand(u"FileValues"_s, [filesTable] { filesTable(TVarWindow::ShowTable); });
+    w.setCommand(u"VariablesAdd"_s, [filesTable] { filesTable(TVarWindow::AddOnShow); });
+    w.setCommand(u"VariablesRemove"_s, [filesTable] { filesTable(TVarWindow::RemoveOnShow); });
+    w.setCommand(u"EditValues"_s, [this] { showTable(m_w.selectedNode(), TVarWindow::ShowTable); });
+    w.setCommand(u"NodeValues"_s, [this] { showTable(m_w.selectedNode(), TVarWindow::ShowTable); });
+    w.setCommand(u"ValuesCreate"_s, [this] { createValues(); });
+    w.setCommand(u"ValuesRemove"_s, [this] { removeValues(); });
+    // A node's remembered place goes with the node's table.
+    connect(&w.state().tree, &NodeTree::nodeAboutToBeDestroyed, this,
+            [this](Node *n) { m_geometry.remove(n->data.id); });
+    connect(&w.state().tree, &NodeTree::aboutToReset, this, [this] { m_geometry.clear(); });
+}
+
+VariableCommands::~VariableCommands() = default;
+
+void VariableCommands::reselect(Node *node)
+{
+    m_w.treeView()->setCurrentIndex(QModelIndex());
+    m_w.selectNode(node);
+}
+
+void VariableCommands::showTable(Node *node, TVarWindow::Mode mode)
+{
+    AppState &s = m_w.state();
+    if (!node || !s.hasProject())
+        return;
+    const SyncResult r = syncVariableTable(s.tree, node, s.projectFolder);
+    s.currentVarNode = variableTable(node) ? node : nullptr;
+    if (r.dropped) {
+        m_geometry.remove(node->data.id);
+        reselect(node);
+    }
+    if (!r.ok())
+        m_w.interaction().inform(r.error, u"Error"_s, &m_w);
+    VariableTable *table = variableTable(node);
+    if (!r.showable || !table || !table->isOpen())
+        return;
+    // Another handle (the coding counts) may have written since the table was read.
+    table->dbf().refresh();
+    applyColumnSettings(*table);
+
+    TVarWindow window(m_w.interaction(), m_w, *table, s.projectFolder, m_w.defaultTextFont(),
+                      &m_w);
+    if (const auto it = m_geometry.constFind(node->data.id); it != m_geometry.constEnd()) {
+        window.restoreGeometry(*it);
+        window.setPlaced(true);
+    }
+    window.setMode(mode);
+    Q_EMIT windowAboutToShow(&window);
+    m_w.interaction().showModal(window);
+    m_geometry.insert(node->data.id, window.saveGeometry());
+}
+
+void VariableCommands::createValues()
+{
+    AppState &s = m_w.state();
+    Node *node = m_w.selectedNode();
+    if (!node || !s.hasProject() || !createValueTableRefusal(s.tree, node).isEmpty())
+        return; // the menu offers no such command here
+    QString error;
+    if (!createValueTable(s.tree, node, s.projectFolder, &error)) {
+        m_w.interaction().inform(error, u"Error"_s, &m_w);
+        return;
+    }
+    s.currentVarNode = node;
+    reselect(node);
+}
+
+void VariableCommands::removeValues()
+{
+    AppState &s = m_w.state();
+    Node *node = m_w.selectedNode();
+    if (!node || !s.hasProject() || !removeValueTableRefusal(s.tree, node).isEmpty())
+        return; // the menu offers no such command here
+    if (s.currentVarNode == node)
+        s.currentVarNode = nullptr;
+    QString error;
+    if (!removeValueTable(s.tree, node, s.projectFolder, &error)) {
+        // The node keeps its table, open again.
+        s.currentVarNode = variableTable(node) ? node : nullptr;
+        m_w.interaction().inform(error, u"Error"_s, &m_w);
+    }
+    m_geometry.remove(node->data.id);
+    reselect(node);
+}
+
+void installVariableCommands(TFMain &w)
+{
+    new VariableCommands(w);
+}
