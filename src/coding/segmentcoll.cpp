@@ -660,9 +660,8 @@ QString segmentColl::catalogText()
 
 int segmentColl::writeCatalog(QString *error)
 {
-    const QByteArray bytes = catalogBytes();
     QString why;
-    if (!writeFileAtomically(m_fileName, bytes, &why)) {
+    if (!m_readWhole || !writeFileAtomically(m_fileName, catalogBytes(), &why)) {
         if (error)
             *error = QDir::toNativeSeparators(m_fileName);
         return -1;
@@ -834,10 +833,12 @@ segmentColl::OpenResult segmentColl::readCatalog(const CatalogContext &context, 
         else
             largest = std::max<qint64>(largest, number);
 
-        // Memory running out stops the reading; what was read stays.
+        // Memory running out stops the reading; what was read stays to be looked at, but the
+        // catalog will not be written, which would lose the records not read.
         auto outOfMemory = [&] {
             r.message = noMemoryText();
             r.caption = errorCaption();
+            cat->m_readWhole = false;
             stop = true;
         };
         segmentUnit *s = nullptr;
@@ -898,17 +899,13 @@ segmentColl::OpenResult segmentColl::readCatalog(const CatalogContext &context, 
     if (!stop && !readFailed && !line.isEmpty())
         handleLine(line.constData(), line.constData() + line.size());
 
-    if (readFailed && !haveMain)
+    // A file that could not be read to its end would lose its last codings at the next write.
+    if (readFailed)
         return refuse(u"cannot be read (%1)"_s.arg(file.errorString()));
     if (!firstRecordProblem.isEmpty())
         return refuse(u"cannot be used: "_s + firstRecordProblem);
     if (!haveMain)
         return refuse(u"is empty"_s);
-    if (readFailed) {
-        r.message = u"The catalog file %1 could not be read to its end (%2)."_s.arg(
-            shownName, file.errorString());
-        r.caption = errorCaption();
-    }
 
     // Numbers name memo files and are looked up by findSegment, so they must be unique and
     // above 0. A damaged file may break that: the segment that comes first in begin order keeps

@@ -77,7 +77,8 @@ public:
 
     // Writes the catalog file atomically. Returns the number of records written, or -1 with
     // *error set to the file's path (shown under writeFailedCaption()); the file then keeps
-    // its previous contents.
+    // its previous contents. A catalog that memory ran out on while it was read is never
+    // written: that would lose the records not read.
     int writeCatalog(QString *error = nullptr);
     // The bytes writeCatalog writes, and the same as text; both fill in orderIndex.
     QByteArray catalogBytes();
@@ -187,6 +188,7 @@ private:
     bool m_levelsChanged = false;
     int m_unleveledCount = 0;
     bool m_numbersExhausted = false;
+    bool m_readWhole = true; // false when memory ran out while reading: never written then
 
     std::vector<std::unique_ptr<unsigned char[]>> m_slabs;
     size_t m_slabSize = 0;

@@ -723,6 +723,34 @@ private Q_SLOTS:
         QCOMPARE(cat.writeCatalog(), 3);
     }
 
+    void readCatalog_readErrorMidway_noCatalog()
+    {
+        // A device that hands out the main record and one segment, then fails.
+        class FailingDevice final : public QIODevice
+        {
+        public:
+            QByteArray data = "0 100 0 0 0 0\r\n10 20 7 1 0 0\r\n";
+            qint64 readData(char *out, qint64 max) override
+            {
+                if (data.isEmpty()) {
+                    setErrorString(u"disk gone"_s);
+                    return -1;
+                }
+                const qint64 n = std::min<qint64>(max, data.size());
+                memcpy(out, data.constData(), size_t(n));
+                data.remove(0, n);
+                return n;
+            }
+            qint64 writeData(const char *, qint64) override { return -1; }
+        } device;
+        device.open(QIODevice::ReadOnly);
+        Fixture f;
+        auto r = segmentColl::readCatalog(f.context, f.file, 100, true, device);
+        QCOMPARE(r.catalog, nullptr);
+        QVERIFY2(r.message.contains(u"cannot be read (disk gone)"_s), qPrintable(r.message));
+        QVERIFY(f.counter.log.isEmpty());
+    }
+
     void openCatalog_unreadableExisting_notReplaced()
     {
         Fixture f;
