@@ -47,6 +47,7 @@ void CodingTextPane::placeMargin()
 void CodingTextPane::showDocument(QTextDocument *document)
 {
     disconnect(m_contentsConnection);
+    forgetLayout();
     if (document) {
         setDocument(document);
     } else {

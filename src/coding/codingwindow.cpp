@@ -116,7 +116,7 @@ TTextProc::TTextProc(TFMain &main)
     connect(m_pane, &CodingTextPane::viewMoved, this, &TTextProc::onViewMoved);
     connect(m_pane, &CodingTextPane::linesReflowed, this, &TTextProc::onLinesReflowed);
     connect(m_pane, &QTextEdit::cursorPositionChanged, this, [this] {
-        if (m_codingCatalog && !m_settingUp)
+        if (m_codingCatalog && !m_settingUp && m_pane->document() == m_text->document())
             updateStatusBar();
     });
     connect(m_findDialog, &FindDialog::findNext, this,
@@ -128,6 +128,7 @@ TTextProc::TTextProc(TFMain &main)
 TTextProc::~TTextProc()
 {
     // The pane must let go of the loaded text's document before the text goes.
+    m_codingCatalog.reset();
     m_pane->showDocument(nullptr);
 }
 
@@ -379,10 +380,9 @@ void TTextProc::clearView()
     m_selectedSegment = nullptr;
     m_selectedListLine = -1;
     m_listModel->clear();
-    m_pane->setMarginWidth(m_pane->marginWidth());
     m_pane->margin()->setBars({});
-    m_pane->showDocument(nullptr);
     m_codingCatalog.reset();
+    m_pane->showDocument(nullptr);
     m_counter.reset();
     m_text.reset();
     m_listPending = false;
@@ -470,12 +470,14 @@ void TTextProc::onPaneKeyUp(int key, Qt::KeyboardModifiers modifiers)
         close();
         return;
     }
-    if (modifiers & Qt::ShiftModifier)
+    // The Shift key's own release says the key went up, whatever its modifiers report.
+    const bool shiftHeld = (modifiers & Qt::ShiftModifier) && key != Qt::Key_Shift;
+    if (shiftHeld)
         m_shiftSelecting = true;
     if (recomputeVisibleRange())
         paintBars(false);
     updateStatusBar();
-    if (!(modifiers & Qt::ShiftModifier) && m_shiftSelecting) {
+    if (!shiftHeld && m_shiftSelecting) {
         m_shiftSelecting = false;
         holdSelection();
     }
@@ -1215,22 +1217,37 @@ void TTextProc::printSegment()
     const QTextDocumentFragment copy = m_pane->textCursor().selection();
 
     QTextEdit *area = editor->textArea();
-    QTextCursor end(area->document());
+    QTextDocument *doc = area->document();
+    QTextCursor end(doc);
     end.movePosition(QTextCursor::End);
     area->setTextCursor(end);
     editor->setInsertAttributes(u"Courier New"_s, Qt::black, 12);
-    editor->appendLine(kSeparator);
-    editor->appendLine(u"Direct copy of segment: "_s + s->node()->name() + u": "_s
-                       + QString::number(s->begin()) + u"->"_s + QString::number(s->end()));
-    editor->appendLine(u"from file "_s + m_main.state().currentTextFile);
-    editor->appendLine(u" "_s);
-    QTextCursor at(area->document());
+    QTextCharFormat courier;
+    courier.setFontFamilies({u"Courier New"_s});
+    courier.setForeground(QColor(Qt::black));
+    courier.setFontPointSize(12);
+    // The header lines take Courier New; the copy keeps the formatting it has in the text.
+    auto appendLines = [&](const QStringList &lines) {
+        const int from = doc->characterCount() - 1;
+        for (const QString &l : lines)
+            editor->appendLine(l);
+        QTextCursor c(doc);
+        c.setPosition(from);
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(courier);
+    };
+    appendLines({kSeparator,
+                 u"Direct copy of segment: "_s + s->node()->name() + u": "_s
+                     + QString::number(s->begin()) + u"->"_s + QString::number(s->end()),
+                 u"from file "_s + m_main.state().currentTextFile, u" "_s});
+    QTextCursor at(doc);
     at.movePosition(QTextCursor::End);
     at.insertBlock();
     at.insertFragment(copy);
-    area->setTextCursor(at);
-    editor->setInsertAttributes(u"Courier New"_s, Qt::black, 12);
-    editor->appendLine(u" "_s);
+    appendLines({u" "_s});
+    QTextCursor last(doc);
+    last.movePosition(QTextCursor::End);
+    area->setTextCursor(last);
     editor->showModeless();
 }
 
