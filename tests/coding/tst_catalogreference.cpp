@@ -15,10 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The catalog's insertion rule and level assignment written down step by step as stated: the
+// The catalog's insertion rule and level assignment in their plain form, step by step: the
 // walks from the current segment along the links, and the level pass that looks back at every
-// earlier segment for every segment. Slow on purpose; the catalog must come to the same
-// orders, levels and files.
+// earlier segment for every segment. Slow on purpose; the catalog, which finds the same places
+// by binary search and gives levels in one pass, must come to the same orders, levels and
+// files.
 class ReferenceCatalog
 {
 public:
@@ -304,7 +305,7 @@ class TestCatalogReference final : public QObject
 private Q_SLOTS:
     // Random adds and removes, then the catalog written, read back and read again from a file
     // whose records were shuffled, all compared with the reference at every step.
-    void randomCatalogs_matchStatedAlgorithms_data()
+    void randomCatalogs_matchPlainWalks_data()
     {
         QTest::addColumn<int>("seed");
         QTest::addColumn<int>("operations");
@@ -318,7 +319,7 @@ private Q_SLOTS:
         // Long spans: more than 127 open at once, so some get no level.
         QTest::newRow("overflowing levels") << 4 << 400 << 200 << 300 << 800;
     }
-    void randomCatalogs_matchStatedAlgorithms()
+    void randomCatalogs_matchPlainWalks()
     {
         QFETCH(int, seed);
         QFETCH(int, operations);
