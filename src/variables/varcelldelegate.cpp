@@ -37,6 +37,15 @@ public:
         return Invalid;
     }
 
+    // Called by the grid when the user tries to store an unfinished text (Return, or leaving
+    // the cell): the text stays unstored, and this says why.
+    void fixup(QString &input) const override
+    {
+        QString why;
+        if (!m_check(input, &why))
+            m_refused(why);
+    }
+
 private:
     Check m_check;
     bool m_integer;

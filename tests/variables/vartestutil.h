@@ -4,6 +4,7 @@
 #include "platform/dbase/dbftable.h"
 #include "platform/dbase/mdxfile.h"
 #include "project/projectlifecycle.h"
+#include "support/testutil.h"
 #include "variables/variableschema.h"
 #include "variables/variabletable.h"
 
