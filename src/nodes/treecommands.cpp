@@ -196,8 +196,10 @@ bool TreeCommands::eventFilter(QObject *watched, QEvent *e)
         return false;
     switch (e->type()) {
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        // A right click opens the popup on the selected node; it does not select another.
+        // A right click opens the popup on the selected node; it does not select another
+        // (the view would otherwise select on the release of a press it never saw).
         return static_cast<QMouseEvent *>(e)->button() == Qt::RightButton;
     case QEvent::DragEnter: {
         auto *d = static_cast<QDragEnterEvent *>(e);
