@@ -28,10 +28,10 @@ constexpr qsizetype kSize = 1 << 20; // 1 MB of each kind
 constexpr int kConversions = 10000;
 
 const char *const kWords[] = {
-    "work",    "shift",  "family", "time",     "never", "always", "said",  "manager", "children",
-    "money",   "worried", "factory", "union",  "felt",  "really", "home",  "evening", "because",
-    "we",      "they",   "it",     "was",      "and",   "the",    "a",     "to",      "of",
-    "in",      "that",   "I",      "you",      "but",   "so",     "just",  "like",    "know",
+    "work",  "shift",   "family",  "time",  "never", "always", "said", "manager", "children",
+    "money", "worried", "factory", "union", "felt",  "really", "home", "evening", "because",
+    "we",    "they",    "it",      "was",   "and",   "the",    "a",    "to",      "of",
+    "in",    "that",    "I",       "you",   "but",   "so",     "just", "like",    "know",
 };
 
 struct Corpus
@@ -224,8 +224,8 @@ void BM_UnrtfText(benchmark::State &state)
         state.SkipWithError("unrtf is not installed (Debian package unrtf)");
         return;
     }
-    const QByteArray command = "'" + QFile::encodeName(unrtf) + "' --text '"
-                               + QFile::encodeName(corpus().rtfPath) + "' > /dev/null 2>&1";
+    const QByteArray command = "'" + QFile::encodeName(unrtf) + "' --text '" +
+                               QFile::encodeName(corpus().rtfPath) + "' > /dev/null 2>&1";
     for (auto _ : state) {
         if (std::system(command.constData()) != 0) {
             state.SkipWithError("unrtf failed");

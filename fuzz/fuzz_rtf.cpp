@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (d < 0 || d > docLength)
             fail("document position out of range");
         const int back = text.toCatalog(d);
-        const bool lf = c > 0 && text.catalogText().at(c - 1) == u'\r' && c < length
-                        && text.catalogText().at(c) == u'\n';
+        const bool lf = c > 0 && text.catalogText().at(c - 1) == u'\r' && c < length &&
+                        text.catalogText().at(c) == u'\n';
         if (back != (lf ? c - 1 : c))
             fail("catalog position does not come back");
     }

@@ -30,10 +30,11 @@ QString decodePlainText(const QByteArray &bytes)
                              QStringDecoder::Flag::Stateless);
         text = utf16.decode(QByteArrayView(bytes).sliced(2));
     } else {
-        const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3)
-                                                                     : QByteArrayView(bytes);
-        QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::ConvertInitialBom
-                                                        | QStringDecoder::Flag::Stateless);
+        const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF")
+                                        ? QByteArrayView(bytes).sliced(3)
+                                        : QByteArrayView(bytes);
+        QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                        QStringDecoder::Flag::Stateless);
         text = utf8.decode(body);
         if (utf8.hasError())
             text = cp1252::decode(bytes);
@@ -126,8 +127,8 @@ bool LoadedText::loadBytes(const QByteArray &bytes, const QString &name)
     if (isRtf(bytes)) {
         m_richText = true;
         RtfReader reader;
-        if (!reader.read(bytes, m_document.get())
-            && reader.status() != RtfReader::Status::Truncated) {
+        if (!reader.read(bytes, m_document.get()) &&
+            reader.status() != RtfReader::Status::Truncated) {
             const QString error = reader.errorString();
             clear();
             m_error = name.isEmpty() ? error : u"%1: %2"_s.arg(name, error);

@@ -75,5 +75,4 @@ private:
     // m_breaks[i] + i, for the search from catalog positions.
     std::vector<int> m_catalogBreaks;
     int m_documentLength = 0; // document positions run 0..m_documentLength
-
 };

@@ -91,7 +91,7 @@ struct FontEntry
 {
     QString name;
     int charset = -1; // \fcharsetN; -1 when not given
-    int cpg = 0; // \cpgN, 0 when not given
+    int cpg = 0;      // \cpgN, 0 when not given
     int codepage = kAnsiCodepage;
     bool symbol = false;
     bool wingdings = false;
@@ -99,17 +99,69 @@ struct FontEntry
 
 enum class Kw : unsigned char {
     // header
-    Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff,
+    Rtf,
+    Ansi,
+    Mac,
+    Pc,
+    Pca,
+    AnsiCpg,
+    Deff,
     // destinations
-    FontTbl, ColorTbl, SkipDest, Object, Result,
+    FontTbl,
+    ColorTbl,
+    SkipDest,
+    Object,
+    Result,
     // font and colour tables
-    F, FCharset, Cpg, Red, Green, Blue,
+    F,
+    FCharset,
+    Cpg,
+    Red,
+    Green,
+    Blue,
     // character properties
-    Plain, Fs, B, I, Ul, UlNone, Strike, Cf, Highlight, Super, Sub, NoSuperSub, V,
+    Plain,
+    Fs,
+    B,
+    I,
+    Ul,
+    UlNone,
+    Strike,
+    Cf,
+    Highlight,
+    Super,
+    Sub,
+    NoSuperSub,
+    V,
     // paragraph properties
-    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Tx, Tqr, Tqc, Tqdec,
+    Pard,
+    Ql,
+    Qc,
+    Qr,
+    Qj,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
+    Tx,
+    Tqr,
+    Tqc,
+    Tqdec,
     // text
-    Par, Line, TabChar, Cell, Row, Page, Sect, Char, U, Uc, Bin, Chftn, Fldrslt,
+    Par,
+    Line,
+    TabChar,
+    Cell,
+    Row,
+    Page,
+    Sect,
+    Char,
+    U,
+    Uc,
+    Bin,
+    Chftn,
+    Fldrslt,
 };
 
 struct KwInfo
@@ -123,27 +175,69 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
     static const std::unordered_map<std::string_view, KwInfo> table = [] {
         std::unordered_map<std::string_view, KwInfo> t;
         const std::pair<const char *, Kw> plain[] = {
-            {"rtf", Kw::Rtf},         {"ansi", Kw::Ansi},       {"mac", Kw::Mac},
-            {"pc", Kw::Pc},           {"pca", Kw::Pca},         {"ansicpg", Kw::AnsiCpg},
-            {"deff", Kw::Deff},       {"fonttbl", Kw::FontTbl}, {"colortbl", Kw::ColorTbl},
-            {"object", Kw::Object},   {"result", Kw::Result},   {"f", Kw::F},
-            {"fcharset", Kw::FCharset}, {"cpg", Kw::Cpg},       {"red", Kw::Red},
-            {"green", Kw::Green},     {"blue", Kw::Blue},       {"plain", Kw::Plain},
-            {"fs", Kw::Fs},           {"b", Kw::B},             {"i", Kw::I},
-            {"ul", Kw::Ul},           {"ulnone", Kw::UlNone},   {"strike", Kw::Strike},
-            {"striked", Kw::Strike},  {"cf", Kw::Cf},           {"highlight", Kw::Highlight},
-            {"cb", Kw::Highlight},    {"super", Kw::Super},     {"sub", Kw::Sub},
-            {"nosupersub", Kw::NoSuperSub}, {"v", Kw::V},       {"pard", Kw::Pard},
-            {"ql", Kw::Ql},           {"qc", Kw::Qc},           {"qr", Kw::Qr},
-            {"qj", Kw::Qj},           {"qd", Kw::Qj},           {"li", Kw::Li},
-            {"lin", Kw::Li},          {"ri", Kw::Ri},           {"rin", Kw::Ri},
-            {"fi", Kw::Fi},           {"sb", Kw::Sb},           {"sa", Kw::Sa},
-            {"tx", Kw::Tx},           {"tqr", Kw::Tqr},         {"tqc", Kw::Tqc},
-            {"tqdec", Kw::Tqdec},     {"par", Kw::Par},         {"line", Kw::Line},
-            {"tab", Kw::TabChar},     {"cell", Kw::Cell},       {"nestcell", Kw::Cell},
-            {"row", Kw::Row},         {"nestrow", Kw::Row},     {"page", Kw::Page},
-            {"sect", Kw::Sect},       {"u", Kw::U},             {"uc", Kw::Uc},
-            {"bin", Kw::Bin},         {"chftn", Kw::Chftn},     {"fldrslt", Kw::Fldrslt},
+            {"rtf", Kw::Rtf},
+            {"ansi", Kw::Ansi},
+            {"mac", Kw::Mac},
+            {"pc", Kw::Pc},
+            {"pca", Kw::Pca},
+            {"ansicpg", Kw::AnsiCpg},
+            {"deff", Kw::Deff},
+            {"fonttbl", Kw::FontTbl},
+            {"colortbl", Kw::ColorTbl},
+            {"object", Kw::Object},
+            {"result", Kw::Result},
+            {"f", Kw::F},
+            {"fcharset", Kw::FCharset},
+            {"cpg", Kw::Cpg},
+            {"red", Kw::Red},
+            {"green", Kw::Green},
+            {"blue", Kw::Blue},
+            {"plain", Kw::Plain},
+            {"fs", Kw::Fs},
+            {"b", Kw::B},
+            {"i", Kw::I},
+            {"ul", Kw::Ul},
+            {"ulnone", Kw::UlNone},
+            {"strike", Kw::Strike},
+            {"striked", Kw::Strike},
+            {"cf", Kw::Cf},
+            {"highlight", Kw::Highlight},
+            {"cb", Kw::Highlight},
+            {"super", Kw::Super},
+            {"sub", Kw::Sub},
+            {"nosupersub", Kw::NoSuperSub},
+            {"v", Kw::V},
+            {"pard", Kw::Pard},
+            {"ql", Kw::Ql},
+            {"qc", Kw::Qc},
+            {"qr", Kw::Qr},
+            {"qj", Kw::Qj},
+            {"qd", Kw::Qj},
+            {"li", Kw::Li},
+            {"lin", Kw::Li},
+            {"ri", Kw::Ri},
+            {"rin", Kw::Ri},
+            {"fi", Kw::Fi},
+            {"sb", Kw::Sb},
+            {"sa", Kw::Sa},
+            {"tx", Kw::Tx},
+            {"tqr", Kw::Tqr},
+            {"tqc", Kw::Tqc},
+            {"tqdec", Kw::Tqdec},
+            {"par", Kw::Par},
+            {"line", Kw::Line},
+            {"tab", Kw::TabChar},
+            {"cell", Kw::Cell},
+            {"nestcell", Kw::Cell},
+            {"row", Kw::Row},
+            {"nestrow", Kw::Row},
+            {"page", Kw::Page},
+            {"sect", Kw::Sect},
+            {"u", Kw::U},
+            {"uc", Kw::Uc},
+            {"bin", Kw::Bin},
+            {"chftn", Kw::Chftn},
+            {"fldrslt", Kw::Fldrslt},
         };
         for (const auto &[name, kw] : plain)
             t.emplace(name, KwInfo{kw});
@@ -153,29 +247,102 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
                                  "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"})
             t.emplace(name, KwInfo{Kw::Ul});
         const std::pair<const char *, char16_t> chars[] = {
-            {"emdash", 0x2014},   {"endash", 0x2013},    {"emspace", 0x2003},
-            {"enspace", 0x2002},  {"qmspace", 0x2005},   {"bullet", 0x2022},
-            {"lquote", 0x2018},   {"rquote", 0x2019},    {"ldblquote", 0x201C},
-            {"rdblquote", 0x201D}, {"zwj", 0x200D},      {"zwnj", 0x200C},
+            {"emdash", 0x2014},    {"endash", 0x2013},    {"emspace", 0x2003}, {"enspace", 0x2002},
+            {"qmspace", 0x2005},   {"bullet", 0x2022},    {"lquote", 0x2018},  {"rquote", 0x2019},
+            {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"zwj", 0x200D},     {"zwnj", 0x200C},
             {"zwbo", 0x200B},
         };
         for (const auto &[name, ch] : chars)
             t.emplace(name, KwInfo{Kw::Char, ch});
         // Destinations whose content is not body text.
-        for (const char *name :
-             {"info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer",
-              "footerl", "footerr", "footerf", "footnote", "annotation", "pict", "nonshppict",
-              "shppict", "fldinst", "themedata", "colorschememapping", "datastore",
-              "latentstyles", "listtable", "listoverridetable", "revtbl", "rsidtbl", "filetbl",
-              "pgdsctbl", "xmlnstbl", "mmathPr", "pn", "pnseclvl", "pntxta", "pntxtb", "xe",
-              "tc", "tcn", "txe", "do", "shp", "shpinst", "shprslt", "nonesttables", "falt",
-              "panose", "fontemb", "fontfile", "objdata", "private", "comment", "atnid",
-              "atnauthor", "atndate", "atnicn", "atnparent", "atnref", "atntime", "atrfstart",
-              "atrfend", "bkmkstart", "bkmkend", "docvar", "template", "userprops", "generator",
-              "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "listpicture",
-              "protusertbl", "blipuid", "picprop", "sp", "sn", "sv", "expandedcolortbl",
-              "fname", "formfield", "datafield", "background", "bkmkstart", "field_inst",
-              "wgrffmtfilter", "nesttableprops", "passwordhash", "ebcstart", "ebcend"})
+        for (const char *name : {"info",
+                                 "stylesheet",
+                                 "header",
+                                 "headerl",
+                                 "headerr",
+                                 "headerf",
+                                 "footer",
+                                 "footerl",
+                                 "footerr",
+                                 "footerf",
+                                 "footnote",
+                                 "annotation",
+                                 "pict",
+                                 "nonshppict",
+                                 "shppict",
+                                 "fldinst",
+                                 "themedata",
+                                 "colorschememapping",
+                                 "datastore",
+                                 "latentstyles",
+                                 "listtable",
+                                 "listoverridetable",
+                                 "revtbl",
+                                 "rsidtbl",
+                                 "filetbl",
+                                 "pgdsctbl",
+                                 "xmlnstbl",
+                                 "mmathPr",
+                                 "pn",
+                                 "pnseclvl",
+                                 "pntxta",
+                                 "pntxtb",
+                                 "xe",
+                                 "tc",
+                                 "tcn",
+                                 "txe",
+                                 "do",
+                                 "shp",
+                                 "shpinst",
+                                 "shprslt",
+                                 "nonesttables",
+                                 "falt",
+                                 "panose",
+                                 "fontemb",
+                                 "fontfile",
+                                 "objdata",
+                                 "private",
+                                 "comment",
+                                 "atnid",
+                                 "atnauthor",
+                                 "atndate",
+                                 "atnicn",
+                                 "atnparent",
+                                 "atnref",
+                                 "atntime",
+                                 "atrfstart",
+                                 "atrfend",
+                                 "bkmkstart",
+                                 "bkmkend",
+                                 "docvar",
+                                 "template",
+                                 "userprops",
+                                 "generator",
+                                 "ftnsep",
+                                 "ftnsepc",
+                                 "ftncn",
+                                 "aftnsep",
+                                 "aftnsepc",
+                                 "aftncn",
+                                 "listpicture",
+                                 "protusertbl",
+                                 "blipuid",
+                                 "picprop",
+                                 "sp",
+                                 "sn",
+                                 "sv",
+                                 "expandedcolortbl",
+                                 "fname",
+                                 "formfield",
+                                 "datafield",
+                                 "background",
+                                 "bkmkstart",
+                                 "field_inst",
+                                 "wgrffmtfilter",
+                                 "nesttableprops",
+                                 "passwordhash",
+                                 "ebcstart",
+                                 "ebcend"})
             t.emplace(name, KwInfo{Kw::SkipDest});
         return t;
     }();
@@ -186,27 +353,46 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
 int codepageOfCharset(int charset)
 {
     switch (charset) {
-    case 0: return 1252; // ANSI: Western, whatever \ansicpg says (as Windows and LibreOffice)
-    case 1: // default: the document's
+    case 0:
+        return 1252; // ANSI: Western, whatever \ansicpg says (as Windows and LibreOffice)
+    case 1:          // default: the document's
         return kAnsiCodepage;
-    case 2: return kSymbolCodepage;
-    case 77: return 10000;  // Macintosh
-    case 128: return 932;   // Shift-JIS
-    case 129: return 949;   // Hangul
-    case 134: return 936;   // GB2312
-    case 136: return 950;   // Big5
-    case 161: return 1253;  // Greek
-    case 162: return 1254;  // Turkish
-    case 163: return 1258;  // Vietnamese
-    case 177: return 1255;  // Hebrew
-    case 178: return 1256;  // Arabic
-    case 186: return 1257;  // Baltic
-    case 204: return 1251;  // Cyrillic
-    case 222: return 874;   // Thai
-    case 238: return 1250;  // Central European
-    case 254: return 437;   // PC 437
-    case 255: return 850;   // OEM
-    default: return kAnsiCodepage;
+    case 2:
+        return kSymbolCodepage;
+    case 77:
+        return 10000; // Macintosh
+    case 128:
+        return 932; // Shift-JIS
+    case 129:
+        return 949; // Hangul
+    case 134:
+        return 936; // GB2312
+    case 136:
+        return 950; // Big5
+    case 161:
+        return 1253; // Greek
+    case 162:
+        return 1254; // Turkish
+    case 163:
+        return 1258; // Vietnamese
+    case 177:
+        return 1255; // Hebrew
+    case 178:
+        return 1256; // Arabic
+    case 186:
+        return 1257; // Baltic
+    case 204:
+        return 1251; // Cyrillic
+    case 222:
+        return 874; // Thai
+    case 238:
+        return 1250; // Central European
+    case 254:
+        return 437; // PC 437
+    case 255:
+        return 850; // OEM
+    default:
+        return kAnsiCodepage;
     }
 }
 
@@ -214,29 +400,52 @@ int codepageOfCharset(int charset)
 const char *decoderName(int codepage)
 {
     switch (codepage) {
-    case 437: return "IBM437";
-    case 850: return "IBM850";
-    case 852: return "IBM852";
-    case 866: return "IBM866";
-    case 874: return "windows-874";
-    case 932: return "Shift_JIS";
-    case 936: return "GBK";
-    case 949: return "windows-949";
-    case 950: return "Big5";
-    case 1250: return "windows-1250";
-    case 1251: return "windows-1251";
-    case 1253: return "windows-1253";
-    case 1254: return "windows-1254";
-    case 1255: return "windows-1255";
-    case 1256: return "windows-1256";
-    case 1257: return "windows-1257";
-    case 1258: return "windows-1258";
-    case 10000: return "macintosh";
-    case 20866: return "KOI8-R";
-    case 28591: return "ISO-8859-1";
-    case 28592: return "ISO-8859-2";
-    case 65001: return "UTF-8";
-    default: return nullptr;
+    case 437:
+        return "IBM437";
+    case 850:
+        return "IBM850";
+    case 852:
+        return "IBM852";
+    case 866:
+        return "IBM866";
+    case 874:
+        return "windows-874";
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
+    case 1250:
+        return "windows-1250";
+    case 1251:
+        return "windows-1251";
+    case 1253:
+        return "windows-1253";
+    case 1254:
+        return "windows-1254";
+    case 1255:
+        return "windows-1255";
+    case 1256:
+        return "windows-1256";
+    case 1257:
+        return "windows-1257";
+    case 1258:
+        return "windows-1258";
+    case 10000:
+        return "macintosh";
+    case 20866:
+        return "KOI8-R";
+    case 28591:
+        return "ISO-8859-1";
+    case 28592:
+        return "ISO-8859-2";
+    case 65001:
+        return "UTF-8";
+    default:
+        return nullptr;
     }
 }
 
@@ -257,27 +466,45 @@ char16_t symbolChar(unsigned char b, bool wingdings)
 {
     if (wingdings) {
         switch (b) {
-        case 0x6C: return 0x25CF; // black circle
-        case 0x6E: return 0x25A0; // black square
-        case 0x71: return 0x2751;
-        case 0x75: return 0x25C6; // black diamond
-        case 0x76: return 0x2756;
-        case 0xA7: return 0x25AA; // small black square
-        case 0xA8: return 0x25FB;
-        case 0xD8: return 0x27A2; // arrowhead
-        case 0xE8: return 0x2794;
-        case 0xF0: return 0x21E8;
-        case 0xFC: return 0x2713; // check mark
-        case 0xFB: return 0x2717;
-        default: break;
+        case 0x6C:
+            return 0x25CF; // black circle
+        case 0x6E:
+            return 0x25A0; // black square
+        case 0x71:
+            return 0x2751;
+        case 0x75:
+            return 0x25C6; // black diamond
+        case 0x76:
+            return 0x2756;
+        case 0xA7:
+            return 0x25AA; // small black square
+        case 0xA8:
+            return 0x25FB;
+        case 0xD8:
+            return 0x27A2; // arrowhead
+        case 0xE8:
+            return 0x2794;
+        case 0xF0:
+            return 0x21E8;
+        case 0xFC:
+            return 0x2713; // check mark
+        case 0xFB:
+            return 0x2717;
+        default:
+            break;
         }
     } else {
         switch (b) {
-        case 0xB7: return 0x2022; // bullet
-        case 0xA8: return 0x2666;
-        case 0xDE: return 0x21D2;
-        case 0xAE: return 0x2192;
-        default: break;
+        case 0xB7:
+            return 0x2022; // bullet
+        case 0xA8:
+            return 0x2666;
+        case 0xDE:
+            return 0x21D2;
+        case 0xAE:
+            return 0x2192;
+        default:
+            break;
         }
     }
     return cp1252::toUnicode(b);
@@ -348,7 +575,7 @@ private:
 
     State m_state;
     std::vector<State> m_stack;
-    int m_skip = 0; // fallback characters of a \uN still to skip
+    int m_skip = 0;             // fallback characters of a \uN still to skip
     bool m_starPending = false; // the last token was \*
     bool m_afterStar = false;   // the token being handled follows \*
     Dest m_destBeforeStar = Dest::Text;
@@ -382,8 +609,8 @@ private:
     QHash<int, std::shared_ptr<QStringDecoder>> m_decoders;
     std::vector<std::pair<CharProps, QTextCharFormat>> m_charFormats;
     std::vector<std::pair<ParaProps, QTextBlockFormat>> m_blockFormats;
-    QSet<QString> m_families;        // font families given to runs so far
-    QList<QList<Tab>> m_tabLists;    // tab lists given to paragraphs so far
+    QSet<QString> m_families;     // font families given to runs so far
+    QList<QList<Tab>> m_tabLists; // tab lists given to paragraphs so far
 };
 
 RtfReader::Status Parser::run()
@@ -416,8 +643,8 @@ void Parser::parse()
             ++m_p;
             flushBytes();
             m_skip = 0;
-            if (m_state.dest == Dest::FontTable && !m_stack.empty()
-                && m_stack.back().dest == Dest::FontTable && !m_fontEntry.name.isEmpty())
+            if (m_state.dest == Dest::FontTable && !m_stack.empty() &&
+                m_stack.back().dest == Dest::FontTable && !m_fontEntry.name.isEmpty())
                 fontEntryEnd(); // an entry without its ';'
             if (m_stack.size() <= 1) {
                 // The outermost group closes: the rest is not read, and its state stays for the
@@ -444,8 +671,8 @@ void Parser::parse()
         default:
             if (m_state.dest == Dest::Skip) {
                 skipFast();
-            } else if (m_state.dest == Dest::Text && m_skip == 0 && m_bytes.isEmpty() && c >= 0x20
-                       && c < 0x80 && !m_state.chr.hidden) {
+            } else if (m_state.dest == Dest::Text && m_skip == 0 && m_bytes.isEmpty() &&
+                       c >= 0x20 && c < 0x80 && !m_state.chr.hidden) {
                 plainTextRun();
             } else {
                 ++m_p;
@@ -586,7 +813,8 @@ int Parser::codepageOf(int font) const
 int Parser::currentCodepage() const
 {
     if (m_state.dest == Dest::FontTable) {
-        const int cp = m_fontEntry.cpg > 0 ? m_fontEntry.cpg : codepageOfCharset(m_fontEntry.charset);
+        const int cp =
+            m_fontEntry.cpg > 0 ? m_fontEntry.cpg : codepageOfCharset(m_fontEntry.charset);
         return cp == kAnsiCodepage || cp == kSymbolCodepage ? m_ansiCodepage : cp;
     }
     return codepageOf(m_state.chr.font);
@@ -628,8 +856,9 @@ void Parser::emitString(QStringView s)
     qsizetype start = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = s[i].unicode();
-        const bool special = (c < 0x20 && c != u'\t') || c == 0x2029 || (c >= 0xFDD0 && c <= 0xFDEF)
-                             || c == 0xFFFC || c == 0xFFFE || c == 0xFFFF;
+        const bool special = (c < 0x20 && c != u'\t') || c == 0x2029 ||
+                             (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFC || c == 0xFFFE ||
+                             c == 0xFFFF;
         if (!special)
             continue;
         if (i > start)
@@ -856,8 +1085,8 @@ void Parser::controlSymbol(unsigned char c)
         hexByte(uchar(value));
         return;
     }
-    if ((c == '\\' || c == '{' || c == '}') && m_state.dest != Dest::Skip && m_skip == 0
-        && waitsForTrailByte()) {
+    if ((c == '\\' || c == '{' || c == '}') && m_state.dest != Dest::Skip && m_skip == 0 &&
+        waitsForTrailByte()) {
         m_bytes.append(char(c)); // the trail byte of a double-byte character
         return;
     }
@@ -884,21 +1113,32 @@ void Parser::controlSymbol(unsigned char c)
             return;
         emitChar(char16_t(c));
         return;
-    case '~': emitChar(0x00A0); return;
-    case '_': emitChar(0x2011); return;
-    case '-': emitChar(0x00AD); return;
-    case '\t': emitChar(u'\t'); return;
+    case '~':
+        emitChar(0x00A0);
+        return;
+    case '_':
+        emitChar(0x2011);
+        return;
+    case '-':
+        emitChar(0x00AD);
+        return;
+    case '\t':
+        emitChar(u'\t');
+        return;
     case '\r':
-    case '\n': paragraphEnd(); return;
-    default: return; // \: \| and unknown symbols
+    case '\n':
+        paragraphEnd();
+        return;
+    default:
+        return; // \: \| and unknown symbols
     }
 }
 
 void Parser::controlWord()
 {
     const unsigned char *start = m_p;
-    while (m_p < m_end && ((*m_p >= 'a' && *m_p <= 'z') || (*m_p >= 'A' && *m_p <= 'Z'))
-           && m_p - start < 32)
+    while (m_p < m_end && ((*m_p >= 'a' && *m_p <= 'z') || (*m_p >= 'A' && *m_p <= 'Z')) &&
+           m_p - start < 32)
         ++m_p;
     const std::string_view name(reinterpret_cast<const char *>(start), size_t(m_p - start));
     bool hasParam = false;
@@ -976,10 +1216,18 @@ void Parser::handleKeyword(std::string_view name, bool hasParam, int param)
     switch (info.kw) {
     case Kw::Rtf:
         break;
-    case Kw::Ansi: m_ansiCodepage = 1252; break;
-    case Kw::Mac: m_ansiCodepage = 10000; break;
-    case Kw::Pc: m_ansiCodepage = 437; break;
-    case Kw::Pca: m_ansiCodepage = 850; break;
+    case Kw::Ansi:
+        m_ansiCodepage = 1252;
+        break;
+    case Kw::Mac:
+        m_ansiCodepage = 10000;
+        break;
+    case Kw::Pc:
+        m_ansiCodepage = 437;
+        break;
+    case Kw::Pca:
+        m_ansiCodepage = 850;
+        break;
     case Kw::AnsiCpg:
         if (param == 1252 || (param > 0 && decoderName(param)))
             m_ansiCodepage = param;
@@ -1027,58 +1275,129 @@ void Parser::handleKeyword(std::string_view name, bool hasParam, int param)
         if (m_state.dest == Dest::FontTable)
             m_fontEntry.cpg = param;
         break;
-    case Kw::Red: m_red = std::clamp(param, 0, 255); m_colorSet = true; break;
-    case Kw::Green: m_green = std::clamp(param, 0, 255); m_colorSet = true; break;
-    case Kw::Blue: m_blue = std::clamp(param, 0, 255); m_colorSet = true; break;
+    case Kw::Red:
+        m_red = std::clamp(param, 0, 255);
+        m_colorSet = true;
+        break;
+    case Kw::Green:
+        m_green = std::clamp(param, 0, 255);
+        m_colorSet = true;
+        break;
+    case Kw::Blue:
+        m_blue = std::clamp(param, 0, 255);
+        m_colorSet = true;
+        break;
     case Kw::Plain:
         chr = CharProps();
         chr.font = m_defaultFont;
         break;
-    case Kw::Fs: chr.halfPoints = param > 0 ? std::min(param, 3276) : 24; break;
-    case Kw::B: chr.bold = p1 != 0; break;
-    case Kw::I: chr.italic = p1 != 0; break;
-    case Kw::Ul: chr.underline = p1 != 0; break;
-    case Kw::UlNone: chr.underline = false; break;
-    case Kw::Strike: chr.strike = p1 != 0; break;
-    case Kw::Cf: chr.color = std::max(param, 0); break;
-    case Kw::Highlight: chr.background = std::max(param, 0); break;
-    case Kw::Super: chr.vertical = 1; break;
-    case Kw::Sub: chr.vertical = -1; break;
-    case Kw::NoSuperSub: chr.vertical = 0; break;
-    case Kw::V: chr.hidden = p1 != 0; break;
+    case Kw::Fs:
+        chr.halfPoints = param > 0 ? std::min(param, 3276) : 24;
+        break;
+    case Kw::B:
+        chr.bold = p1 != 0;
+        break;
+    case Kw::I:
+        chr.italic = p1 != 0;
+        break;
+    case Kw::Ul:
+        chr.underline = p1 != 0;
+        break;
+    case Kw::UlNone:
+        chr.underline = false;
+        break;
+    case Kw::Strike:
+        chr.strike = p1 != 0;
+        break;
+    case Kw::Cf:
+        chr.color = std::max(param, 0);
+        break;
+    case Kw::Highlight:
+        chr.background = std::max(param, 0);
+        break;
+    case Kw::Super:
+        chr.vertical = 1;
+        break;
+    case Kw::Sub:
+        chr.vertical = -1;
+        break;
+    case Kw::NoSuperSub:
+        chr.vertical = 0;
+        break;
+    case Kw::V:
+        chr.hidden = p1 != 0;
+        break;
     case Kw::Pard:
         para = ParaProps();
         m_tabType = 0;
         break;
-    case Kw::Ql: para.align = 0; break;
-    case Kw::Qc: para.align = 1; break;
-    case Kw::Qr: para.align = 2; break;
-    case Kw::Qj: para.align = 3; break;
-    case Kw::Li: para.left = std::clamp(param, -31680, 31680); break;
-    case Kw::Ri: para.right = std::clamp(param, -31680, 31680); break;
-    case Kw::Fi: para.first = std::clamp(param, -31680, 31680); break;
-    case Kw::Sb: para.before = std::clamp(param, 0, 31680); break;
-    case Kw::Sa: para.after = std::clamp(param, 0, 31680); break;
-    case Kw::Tqc: m_tabType = 1; break;
-    case Kw::Tqr: m_tabType = 2; break;
-    case Kw::Tqdec: m_tabType = 3; break;
+    case Kw::Ql:
+        para.align = 0;
+        break;
+    case Kw::Qc:
+        para.align = 1;
+        break;
+    case Kw::Qr:
+        para.align = 2;
+        break;
+    case Kw::Qj:
+        para.align = 3;
+        break;
+    case Kw::Li:
+        para.left = std::clamp(param, -31680, 31680);
+        break;
+    case Kw::Ri:
+        para.right = std::clamp(param, -31680, 31680);
+        break;
+    case Kw::Fi:
+        para.first = std::clamp(param, -31680, 31680);
+        break;
+    case Kw::Sb:
+        para.before = std::clamp(param, 0, 31680);
+        break;
+    case Kw::Sa:
+        para.after = std::clamp(param, 0, 31680);
+        break;
+    case Kw::Tqc:
+        m_tabType = 1;
+        break;
+    case Kw::Tqr:
+        m_tabType = 2;
+        break;
+    case Kw::Tqdec:
+        m_tabType = 3;
+        break;
     case Kw::Tx:
         if (para.tabs.size() < 64)
             para.tabs.append(Tab{std::clamp(param, 0, 31680), static_cast<signed char>(m_tabType)});
         m_tabType = 0;
         break;
-    case Kw::Par: paragraphEnd(); break;
-    case Kw::Line: softBreak(); break;
-    case Kw::TabChar: emitChar(u'\t'); break;
-    case Kw::Cell: cellEnd(); break;
-    case Kw::Row: rowEnd(); break;
+    case Kw::Par:
+        paragraphEnd();
+        break;
+    case Kw::Line:
+        softBreak();
+        break;
+    case Kw::TabChar:
+        emitChar(u'\t');
+        break;
+    case Kw::Cell:
+        cellEnd();
+        break;
+    case Kw::Row:
+        rowEnd();
+        break;
     case Kw::Page:
     case Kw::Sect:
         if (m_paragraphHasText && !m_pendingBreak)
             paragraphEnd();
         break;
-    case Kw::Char: emitChar(info.ch); break;
-    case Kw::Uc: m_state.uc = std::clamp(param, 0, 16); break;
+    case Kw::Char:
+        emitChar(info.ch);
+        break;
+    case Kw::Uc:
+        m_state.uc = std::clamp(param, 0, 16);
+        break;
     case Kw::Chftn:
         // The automatic mark of a footnote, as Word and LibreOffice show it in the text.
         if (m_state.dest == Dest::Text && !chr.hidden)
@@ -1099,8 +1418,8 @@ QTextCharFormat Parser::charFormat(const CharProps &props)
     }
     QTextCharFormat f;
     const auto font = m_fonts.constFind(props.font);
-    if (font != m_fonts.constEnd() && !font->name.isEmpty()
-        && (m_families.contains(font->name) || m_families.size() < kMaxFamilies)) {
+    if (font != m_fonts.constEnd() && !font->name.isEmpty() &&
+        (m_families.contains(font->name) || m_families.size() < kMaxFamilies)) {
         m_families.insert(font->name);
         f.setFontFamilies(QStringList{font->name});
     }
@@ -1119,8 +1438,8 @@ QTextCharFormat Parser::charFormat(const CharProps &props)
         f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     if (props.color > 0 && props.color < m_colors.size() && m_colors[props.color].isValid())
         f.setForeground(m_colors[props.color]);
-    if (props.background > 0 && props.background < m_colors.size()
-        && m_colors[props.background].isValid())
+    if (props.background > 0 && props.background < m_colors.size() &&
+        m_colors[props.background].isValid())
         f.setBackground(m_colors[props.background]);
     if (m_charFormats.size() >= 256)
         m_charFormats.erase(m_charFormats.begin());
@@ -1137,10 +1456,17 @@ QTextBlockFormat Parser::blockFormat(const ParaProps &props)
     // Lengths: twips to the document's pixels at 96 dpi (1 pt = 4/3 px), as the editor's ruler.
     QTextBlockFormat f;
     switch (props.align) {
-    case 1: f.setAlignment(Qt::AlignHCenter); break;
-    case 2: f.setAlignment(Qt::AlignRight); break;
-    case 3: f.setAlignment(Qt::AlignJustify); break;
-    default: break;
+    case 1:
+        f.setAlignment(Qt::AlignHCenter);
+        break;
+    case 2:
+        f.setAlignment(Qt::AlignRight);
+        break;
+    case 3:
+        f.setAlignment(Qt::AlignJustify);
+        break;
+    default:
+        break;
     }
     if (props.left)
         f.setLeftMargin(props.left / 15.0);
@@ -1167,7 +1493,8 @@ QTextBlockFormat Parser::blockFormat(const ParaProps &props)
                 type = QTextOption::RightTab;
             else if (t.type == 3)
                 type = QTextOption::DelimiterTab;
-            tabs.append(QTextOption::Tab(t.twips / 15.0, type, t.type == 3 ? QChar(u'.') : QChar()));
+            tabs.append(
+                QTextOption::Tab(t.twips / 15.0, type, t.type == 3 ? QChar(u'.') : QChar()));
         }
         f.setTabPositions(tabs);
     }
@@ -1204,8 +1531,10 @@ bool RtfReader::read(QByteArrayView rtf, QTextDocument *document)
 QString RtfReader::errorString() const
 {
     switch (m_status) {
-    case Status::Ok: return QString();
-    case Status::NotRtf: return u"The file is not Rich Text: it does not begin with {\\rtf."_s;
+    case Status::Ok:
+        return QString();
+    case Status::NotRtf:
+        return u"The file is not Rich Text: it does not begin with {\\rtf."_s;
     case Status::Truncated:
         return u"The Rich Text ends before its groups are closed (truncated file)."_s;
     case Status::TooDeep:

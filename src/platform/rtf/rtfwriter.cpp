@@ -50,8 +50,8 @@ public:
         out += "}\n{\\colortbl;";
         for (qsizetype i = 1; i < m_colors.size(); ++i) {
             const QColor &c = m_colors[i];
-            out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green())
-                   + "\\blue" + QByteArray::number(c.blue()) + ';';
+            out += "\\red" + QByteArray::number(c.red()) + "\\green" +
+                   QByteArray::number(c.green()) + "\\blue" + QByteArray::number(c.blue()) + ';';
         }
         out += "}\n{\\*\\generator Morla;}\\viewkind4\n";
         out += body;
@@ -116,10 +116,17 @@ private:
         length("\\sa", bf.bottomMargin());
         for (const QTextOption::Tab &tab : bf.tabPositions()) {
             switch (tab.type) {
-            case QTextOption::CenterTab: out += "\\tqc"; break;
-            case QTextOption::RightTab: out += "\\tqr"; break;
-            case QTextOption::DelimiterTab: out += "\\tqdec"; break;
-            default: break;
+            case QTextOption::CenterTab:
+                out += "\\tqc";
+                break;
+            case QTextOption::RightTab:
+                out += "\\tqr";
+                break;
+            case QTextOption::DelimiterTab:
+                out += "\\tqdec";
+                break;
+            default:
+                break;
             }
             out += "\\tx" + QByteArray::number(twips(tab.position));
         }
@@ -179,9 +186,15 @@ private:
         for (QChar qc : text) {
             const char16_t c = qc.unicode();
             switch (c) {
-            case u'\\': out += "\\\\"; continue;
-            case u'{': out += "\\{"; continue;
-            case u'}': out += "\\}"; continue;
+            case u'\\':
+                out += "\\\\";
+                continue;
+            case u'{':
+                out += "\\{";
+                continue;
+            case u'}':
+                out += "\\}";
+                continue;
             case u'\t':
                 if (!inTable)
                     out += "\\tab ";
@@ -191,11 +204,19 @@ private:
                 if (!inTable)
                     out += "\\line ";
                 continue;
-            case 0x00A0: out += "\\~"; continue;
-            case 0x00AD: out += "\\-"; continue;
-            case 0x2011: out += "\\_"; continue;
-            case QChar::ObjectReplacementCharacter: continue; // an image: not written
-            default: break;
+            case 0x00A0:
+                out += "\\~";
+                continue;
+            case 0x00AD:
+                out += "\\-";
+                continue;
+            case 0x2011:
+                out += "\\_";
+                continue;
+            case QChar::ObjectReplacementCharacter:
+                continue; // an image: not written
+            default:
+                break;
             }
             if (c < 0x20)
                 continue;

@@ -11,10 +11,10 @@ class QTextDocument;
 // colour (\cf) and highlight (\highlight).
 //
 // Text: every block ends with \par; tabs are \tab, line separators (U+2028) \line; characters of
-// cp1252 above 0x7F are \'hh, all others \uN? (UTF-16 units, so characters outside the BMP are two),
-// with \uc1. A run without a font family or size gets the document's default font.
-// Lengths: the document's pixels are taken at 96 dpi (1 pt = 4/3 px, as the editor's ruler), so
-// one pixel is 15 twips.
+// cp1252 above 0x7F are \'hh, all others \uN? (UTF-16 units, so characters outside the BMP are
+// two), with \uc1. A run without a font family or size gets the document's default font. Lengths:
+// the document's pixels are taken at 96 dpi (1 pt = 4/3 px, as the editor's ruler), so one pixel is
+// 15 twips.
 class RtfWriter final
 {
 public:

@@ -41,13 +41,13 @@ QString charLine(const QTextDocument &doc, const QTextCharFormat &f)
 QString blockLine(const QTextBlockFormat &f)
 {
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
-    QString s = a & Qt::AlignHCenter ? u"center"_s
+    QString s = a & Qt::AlignHCenter   ? u"center"_s
                 : a & Qt::AlignJustify ? u"justify"_s
                 : a & Qt::AlignRight   ? u"right"_s
                                        : u"left"_s;
     const auto px = [](qreal v) { return QString::number(qRound(v * 15)); };
-    s += u" li "_s + px(f.leftMargin()) + u" ri "_s + px(f.rightMargin()) + u" fi "_s
-         + px(f.textIndent()) + u" sb "_s + px(f.topMargin()) + u" sa "_s + px(f.bottomMargin());
+    s += u" li "_s + px(f.leftMargin()) + u" ri "_s + px(f.rightMargin()) + u" fi "_s +
+         px(f.textIndent()) + u" sb "_s + px(f.topMargin()) + u" sa "_s + px(f.bottomMargin());
     for (const QTextOption::Tab &t : f.tabPositions()) {
         static const QString types[] = {u"left"_s, u"right"_s, u"center"_s, u"decimal"_s};
         s += u" tab "_s + types[std::clamp(int(t.type), 0, 3)] + u'@' + px(t.position);

@@ -43,7 +43,8 @@ private Q_SLOTS:
             return morlatest::readAll(morlatest::dataPath(name));
         };
         QTest::newRow("rich text") << u"rtf/word-style.rtf"_s << data(u"rtf/word-style.txt"_s);
-        QTest::newRow("textedit") << u"rtf/textedit-style.rtf"_s << data(u"rtf/textedit-style.txt"_s);
+        QTest::newRow("textedit") << u"rtf/textedit-style.rtf"_s
+                                  << data(u"rtf/textedit-style.txt"_s);
         QTest::newRow("plain text, LF line ends")
             << u"rtf/sources/plain.txt"_s
             << QByteArray("Plain line one\r\nSecond line with tab\there\r\n\r\n"

@@ -34,8 +34,8 @@ void verifyPositions(const LoadedText &text)
     }
     for (int c = 0; c <= text.length(); ++c) {
         const int d = text.toDocument(c);
-        const bool isLf = c > 0 && text.catalogText().at(c - 1) == u'\r'
-                          && c < text.length() && text.catalogText().at(c) == u'\n';
+        const bool isLf = c > 0 && text.catalogText().at(c - 1) == u'\r' && c < text.length() &&
+                          text.catalogText().at(c) == u'\n';
         QCOMPARE(text.toCatalog(d), isLf ? c - 1 : c);
     }
 }
@@ -63,10 +63,9 @@ private Q_SLOTS:
         QTest::newRow("tab kept") << QByteArray("a\tb") << u"a\tb"_s;
         QTest::newRow("utf-8") << QByteArray("caf\xC3\xA9 \xE2\x82\xAC") << u"café €"_s;
         QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBFok") << u"ok"_s;
-        QTest::newRow("utf-8 outside the BMP") << QByteArray("a\xF0\x9F\x98\x80z")
-                                               << u"a😀z"_s;
-        QTest::newRow("invalid utf-8 is cp1252") << QByteArray("caf\xE9 \x80 \x93q\x94")
-                                                 << u"café € “q”"_s;
+        QTest::newRow("utf-8 outside the BMP") << QByteArray("a\xF0\x9F\x98\x80z") << u"a😀z"_s;
+        QTest::newRow("invalid utf-8 is cp1252")
+            << QByteArray("caf\xE9 \x80 \x93q\x94") << u"café € “q”"_s;
         QTest::newRow("utf-16 LE with BOM") << QByteArray("\xFF\xFEh\0i\0\n\0", 8) << u"hi\r\n"_s;
         QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8z") << u"a\r\nz"_s;
         QTest::newRow("paragraph separator") << QByteArray("a\xE2\x80\xA9z") << u"a\r\nz"_s;
@@ -97,18 +96,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("catalog");
         QTest::newRow("one paragraph") << QByteArray("{\\rtf1 Hello\\par}") << u"Hello"_s;
         QTest::newRow("no final par") << QByteArray("{\\rtf1 Hello}") << u"Hello"_s;
-        QTest::newRow("two paragraphs") << QByteArray("{\\rtf1 ab\\par cd\\par}")
-                                        << u"ab\r\ncd"_s;
-        QTest::newRow("line and par") << QByteArray("{\\rtf1 ab\\line cd\\par ef}")
-                                      << u"ab\r\ncd\r\nef"_s;
-        QTest::newRow("empty paragraphs") << QByteArray("{\\rtf1 \\par\\par x\\par\\par}")
-                                          << u"\r\n\r\nx\r\n"_s;
+        QTest::newRow("two paragraphs") << QByteArray("{\\rtf1 ab\\par cd\\par}") << u"ab\r\ncd"_s;
+        QTest::newRow("line and par")
+            << QByteArray("{\\rtf1 ab\\line cd\\par ef}") << u"ab\r\ncd\r\nef"_s;
+        QTest::newRow("empty paragraphs")
+            << QByteArray("{\\rtf1 \\par\\par x\\par\\par}") << u"\r\n\r\nx\r\n"_s;
         QTest::newRow("line at the end") << QByteArray("{\\rtf1 x\\line}") << u"x\r\n"_s;
         QTest::newRow("empty") << QByteArray("{\\rtf1 }") << QString();
-        QTest::newRow("surrogates") << QByteArray("{\\rtf1 \\u-10179?\\u-8704?\\par b}")
-                                    << u"😀\r\nb"_s;
-        QTest::newRow("truncated loads what there is") << QByteArray("{\\rtf1 ab\\par c")
-                                                       << u"ab\r\nc"_s;
+        QTest::newRow("surrogates")
+            << QByteArray("{\\rtf1 \\u-10179?\\u-8704?\\par b}") << u"😀\r\nb"_s;
+        QTest::newRow("truncated loads what there is")
+            << QByteArray("{\\rtf1 ab\\par c") << u"ab\r\nc"_s;
     }
     void loadBytes_richText_breaksMapBothWays()
     {

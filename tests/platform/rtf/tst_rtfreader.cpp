@@ -36,7 +36,8 @@ const QStringList &fixtureFormats(const QString &name)
 {
     static const QHash<QString, QStringList> formats = {
         {u"word-style"_s,
-         {u"para center li 0 ri 0 fi 0 sb 0 sa 160"_s, u"  [Calibri 16pt bold] Interview with Møller"_s,
+         {u"para center li 0 ri 0 fi 0 sb 0 sa 160"_s,
+          u"  [Calibri 16pt bold] Interview with Møller"_s,
           u"para justify li 567 ri 284 fi -567 sb 0 sa 160"_s, u"  [Calibri 11pt italic] started"_s,
           u"  [Calibri 11pt underline] Yes"_s, u"  [Calibri 11pt color #ff0000] red"_s,
           u"  [Calibri 11pt underline color #0563c1] the project page"_s,
@@ -50,17 +51,19 @@ const QStringList &fixtureFormats(const QString &name)
           u"  [Helvetica 12pt color #fb0207] Centred red line"_s,
           u"  [Helvetica 12pt underline] Right aligned underlined"_s}},
         {u"wordpad-style"_s,
-         {u"  [Arial CYR 10pt] Интервью: «Да, конечно»."_s, u"  [ＭＳ 明朝 10pt] 日本語のテキスト"_s,
-          u"  [Times New Roman Greek 10pt] Καλημέρα"_s, u"  [Arial CYR 10pt bold color #0000ff] Ж"_s,
+         {u"  [Arial CYR 10pt] Интервью: «Да, конечно»."_s,
+          u"  [ＭＳ 明朝 10pt] 日本語のテキスト"_s, u"  [Times New Roman Greek 10pt] Καλημέρα"_s,
+          u"  [Arial CYR 10pt bold color #0000ff] Ж"_s,
           u"para center li 720 ri -360 fi -360 sb 0 sa 0 tab left@720 tab right@4320"_s}},
         {u"libreoffice-interview"_s,
-         {u"  [Liberation Serif 12pt bold] Interviewer:"_s, u"  [Liberation Serif 12pt italic] factory"_s,
+         {u"  [Liberation Serif 12pt bold] Interviewer:"_s,
+          u"  [Liberation Serif 12pt italic] factory"_s,
           u"para center li 0 ri 0 fi 0 sb 0 sa 140"_s,
           u"  [Liberation Serif 12pt underline] Centred and underlined"_s,
           u"para right li 0 ri 0 fi 0 sb 0 sa 140"_s,
           u"  [Liberation Serif 12pt color #c00000] Red text"_s,
-          u"para justify li 1440 ri 0 fi -720 sb 0 sa 140"_s, u"  [Courier New 9pt] Small courier"_s,
-          u"  [Liberation Serif 18pt] big text"_s}},
+          u"para justify li 1440 ri 0 fi -720 sb 0 sa 140"_s,
+          u"  [Courier New 9pt] Small courier"_s, u"  [Liberation Serif 18pt] big text"_s}},
         {u"libreoffice-focusgroup"_s,
          {u"  [Liberation Serif 16pt bold] Focus group 2: Work and family"_s,
           u"para justify li 720 ri 360 fi -360 sb 0 sa 0"_s,
@@ -69,7 +72,8 @@ const QStringList &fixtureFormats(const QString &name)
         {u"abiword-interview"_s,
          {u"  [Liberation Serif 12pt italic] factory"_s,
           u"  [Liberation Serif 12pt underline] Centred and underlined"_s,
-          u"  [Liberation Serif 12pt color #c00000] Red text"_s, u"  [Courier New 9pt] Small courier"_s}},
+          u"  [Liberation Serif 12pt color #c00000] Red text"_s,
+          u"  [Courier New 9pt] Small courier"_s}},
         {u"abiword-focusgroup"_s,
          {u"para justify li 720 ri 360 fi -360 sb 0 sa 0"_s,
           u"  [Liberation Serif 12pt underline color #0000ff] blue underlined"_s}},
@@ -91,15 +95,16 @@ private Q_SLOTS:
     void fixture_givesExactCatalogTextAndFormats_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char *name : {"libreoffice-interview", "libreoffice-focusgroup", "libreoffice-plain",
-                                 "abiword-interview", "abiword-focusgroup", "abiword-plain",
-                                 "word-style", "wordpad-style", "textedit-style"})
+        for (const char *name : {"libreoffice-interview", "libreoffice-focusgroup",
+                                 "libreoffice-plain", "abiword-interview", "abiword-focusgroup",
+                                 "abiword-plain", "word-style", "wordpad-style", "textedit-style"})
             QTest::newRow(name) << QString::fromUtf8(name);
     }
     void fixture_givesExactCatalogTextAndFormats()
     {
         QFETCH(QString, name);
-        const QByteArray rtf = morlatest::readAll(morlatest::dataPath(u"rtf/"_s + name + u".rtf"_s));
+        const QByteArray rtf =
+            morlatest::readAll(morlatest::dataPath(u"rtf/"_s + name + u".rtf"_s));
         const QByteArray expected =
             morlatest::readAll(morlatest::dataPath(u"rtf/"_s + name + u".txt"_s));
         QVERIFY(!rtf.isEmpty());
@@ -118,7 +123,8 @@ private Q_SLOTS:
         const QString account = rtftest::describe(doc);
         const QStringList lines = account.split(u'\n');
         for (const QString &line : fixtureFormats(name))
-            QVERIFY2(lines.contains(line), qPrintable(u"missing: "_s + line + u"\nin:\n"_s + account));
+            QVERIFY2(lines.contains(line),
+                     qPrintable(u"missing: "_s + line + u"\nin:\n"_s + account));
     }
 
     void read_snippet_givesText_data()
@@ -143,8 +149,8 @@ private Q_SLOTS:
             "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}"
             "\\f1\\'cf\\f0\\'cf}",
             u"ПÏ"_s);
-        row("cpg over fcharset",
-            "{\\rtf1{\\fonttbl{\\f1\\fcharset0\\cpg1253 G;}}\\f1\\'e1}", u"α"_s);
+        row("cpg over fcharset", "{\\rtf1{\\fonttbl{\\f1\\fcharset0\\cpg1253 G;}}\\f1\\'e1}",
+            u"α"_s);
         row("font without charset uses ansicpg",
             "{\\rtf1\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\f0\\'9a}", u"š"_s);
         row("mac charset", "{\\rtf1{\\fonttbl{\\f0\\fcharset77 Geneva;}}\\f0\\'8e}", u"é"_s);
@@ -153,7 +159,8 @@ private Q_SLOTS:
         row("shift-jis trail as escaped brace",
             "{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0\\'96\\{x}", u"本x"_s);
         row("symbol bullet", "{\\rtf1{\\fonttbl{\\f3\\fcharset2 Symbol;}}{\\f3\\'b7}}", u"•"_s);
-        row("wingdings square", "{\\rtf1{\\fonttbl{\\f3\\fcharset2 Wingdings;}}{\\f3\\'a7}}", u"▪"_s);
+        row("wingdings square", "{\\rtf1{\\fonttbl{\\f3\\fcharset2 Wingdings;}}{\\f3\\'a7}}",
+            u"▪"_s);
         row("unicode with fallback", "{\\rtf1 \\u1055?\\u1088?}", u"Пр"_s);
         row("unicode negative", "{\\rtf1 \\u-1279?}", u"\uFB01"_s);
         row("uc2 skips two hex", "{\\rtf1\\uc2\\u26085\\'93\\'fa!}", u"日!"_s);
@@ -176,13 +183,16 @@ private Q_SLOTS:
         row("hidden text", "{\\rtf1 a{\\v hidden}b\\v c\\v0 d}", u"abd"_s);
         row("unknown star destination", "{\\rtf1 a{\\*\\foo bar{nested}}b}", u"ab"_s);
         row("unknown word ignored", "{\\rtf1 a\\foo123 b}", u"ab"_s);
-        row("info header footer", "{\\rtf1{\\info{\\title T}}{\\header H\\par}{\\footer F}x}", u"x"_s);
+        row("info header footer", "{\\rtf1{\\info{\\title T}}{\\header H\\par}{\\footer F}x}",
+            u"x"_s);
         row("footnote skipped, mark shown",
-            "{\\rtf1 a{\\super\\chftn}{\\footnote{\\super\\chftn} note}b{\\chftn}{\\*\\footnote n}}",
+            "{\\rtf1 a{\\super\\chftn}{\\footnote{\\super\\chftn} note}b{\\chftn}{\\*\\footnote "
+            "n}}",
             u"a1b2"_s);
         row("annotation", "{\\rtf1 a{\\*\\atnid X}\\chatn{\\*\\annotation note}b}", u"ab"_s);
         row("stylesheet and lists",
-            "{\\rtf1{\\stylesheet{\\s0 Normal;}}{\\*\\listtable{\\list{\\leveltext \\'01\\u8226 ?;}}}"
+            "{\\rtf1{\\stylesheet{\\s0 Normal;}}{\\*\\listtable{\\list{\\leveltext \\'01\\u8226 "
+            "?;}}}"
             "{\\listoverridetable{\\listoverride\\ls1}}x}",
             u"x"_s);
         row("pict skipped", "{\\rtf1 a{\\pict\\pngblip 89504e47{\\*\\blipuid 1}}b}", u"ab"_s);
@@ -195,8 +205,8 @@ private Q_SLOTS:
             u"ashownb"_s);
         row("field shows result",
             "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}} end}", u"link end"_s);
-        row("field instruction without star",
-            "{\\rtf1 {\\field{\\fldinst PAGE}{\\fldrslt 3}}}", u"3"_s);
+        row("field instruction without star", "{\\rtf1 {\\field{\\fldinst PAGE}{\\fldrslt 3}}}",
+            u"3"_s);
         row("starred fldrslt (AbiWord)", "{\\rtf1 {\\field{\\*\\fldinst X}{\\*\\fldrslt shown}}}",
             u"shown"_s);
         row("listtext once",
@@ -204,8 +214,9 @@ private Q_SLOTS:
             "{\\*\\pn\\pnlvlbody{\\pntxtb .}}two}",
             u"•\titem\r\n2.\ttwo"_s);
         row("upr reads the ansi part", "{\\rtf1 {\\upr{a}{\\*\\ud{\\u1055?}}}b}", u"ab"_s);
-        row("table", "{\\rtf1 \\trowd\\cellx100\\cellx200 \\intbl a\\cell b\\cell\\row "
-                     "\\trowd\\intbl c\\cell d\\cell\\row\\pard after}",
+        row("table",
+            "{\\rtf1 \\trowd\\cellx100\\cellx200 \\intbl a\\cell b\\cell\\row "
+            "\\trowd\\intbl c\\cell d\\cell\\row\\pard after}",
             u"a\tb\r\nc\td\r\nafter"_s);
         row("table with empty cells", "{\\rtf1 \\intbl\\cell x\\cell\\cell\\row}", u"\tx\t"_s);
         row("table row at the end", "{\\rtf1 \\intbl a\\cell b\\cell\\row}", u"a\tb"_s);
@@ -214,7 +225,8 @@ private Q_SLOTS:
         row("nested cells", "{\\rtf1 \\intbl a\\nestcell b\\nestcell{\\nestrow}c\\cell\\row}",
             u"a\tb\r\nc"_s);
         row("themedata and datastore",
-            "{\\rtf1 x{\\*\\themedata 504b}{\\*\\colorschememapping 3c}{\\*\\datastore 01}}", u"x"_s);
+            "{\\rtf1 x{\\*\\themedata 504b}{\\*\\colorschememapping 3c}{\\*\\datastore 01}}",
+            u"x"_s);
         row("text after the last brace ignored", "{\\rtf1 a}b{c}", u"a"_s);
         row("literal tab", "{\\rtf1 a\tb}", u"a\tb"_s);
         row("raw 8-bit text", "{\\rtf1\\ansi caf\xe9}", u"café"_s);
@@ -237,8 +249,8 @@ private Q_SLOTS:
         };
         const auto with = [](const char *body) -> QByteArray {
             return QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
-                              "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}")
-                   + body + '}';
+                              "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}") +
+                   body + '}';
         };
         row("default size 12", with("x"), u"  [Arial 12pt] x"_s);
         row("fs", with("\\fs20 x"), u"  [Arial 10pt] x"_s);
@@ -261,8 +273,10 @@ private Q_SLOTS:
         row("center", with("\\qc x\\par"), u"para center li 0 ri 0 fi 0 sb 0 sa 0"_s);
         row("right", with("\\qr x"), u"para right li 0 ri 0 fi 0 sb 0 sa 0"_s);
         row("justify", with("\\qj x"), u"para justify li 0 ri 0 fi 0 sb 0 sa 0"_s);
-        row("indents", with("\\li1440\\ri720\\fi-360 x"), u"para left li 1440 ri 720 fi -360 sb 0 sa 0"_s);
-        row("space before after", with("\\sb120\\sa240 x"), u"para left li 0 ri 0 fi 0 sb 120 sa 240"_s);
+        row("indents", with("\\li1440\\ri720\\fi-360 x"),
+            u"para left li 1440 ri 720 fi -360 sb 0 sa 0"_s);
+        row("space before after", with("\\sb120\\sa240 x"),
+            u"para left li 0 ri 0 fi 0 sb 120 sa 240"_s);
         row("pard resets", with("\\qc\\li100\\pard x"), u"para left li 0 ri 0 fi 0 sb 0 sa 0"_s);
         row("tabs", with("\\tx720\\tqc\\tx1440\\tqr\\tx2880\\tqdec\\tx4000 x"),
             u"para left li 0 ri 0 fi 0 sb 0 sa 0 tab left@720 tab center@1440 tab right@2880 tab decimal@4000"_s);
@@ -289,17 +303,18 @@ private Q_SLOTS:
         using S = RtfReader::Status;
         QTest::newRow("empty") << QByteArray() << int(S::NotRtf) << QString()
                                << u"The file is not Rich Text: it does not begin with {\\rtf."_s;
-        QTest::newRow("plain text") << QByteArray("Hello {\\rtf1}") << int(S::NotRtf) << QString()
-                                    << u"The file is not Rich Text: it does not begin with {\\rtf."_s;
-        QTest::newRow("truncated") << QByteArray("{\\rtf1 abc\\par de{\\b f") << int(S::Truncated)
-                                   << u"abc\r\ndef"_s
-                                   << u"The Rich Text ends before its groups are closed (truncated file)."_s;
-        QTest::newRow("truncated in control word") << QByteArray("{\\rtf1 abc\\pa") << int(S::Truncated)
-                                                   << u"abc"_s << QString();
-        QTest::newRow("truncated after backslash") << QByteArray("{\\rtf1 abc\\") << int(S::Truncated)
-                                                   << u"abc"_s << QString();
-        QTest::newRow("truncated in hex") << QByteArray("{\\rtf1 ab\\'e") << int(S::Truncated)
-                                          << u"ab"_s << QString();
+        QTest::newRow("plain text")
+            << QByteArray("Hello {\\rtf1}") << int(S::NotRtf) << QString()
+            << u"The file is not Rich Text: it does not begin with {\\rtf."_s;
+        QTest::newRow("truncated")
+            << QByteArray("{\\rtf1 abc\\par de{\\b f") << int(S::Truncated) << u"abc\r\ndef"_s
+            << u"The Rich Text ends before its groups are closed (truncated file)."_s;
+        QTest::newRow("truncated in control word")
+            << QByteArray("{\\rtf1 abc\\pa") << int(S::Truncated) << u"abc"_s << QString();
+        QTest::newRow("truncated after backslash")
+            << QByteArray("{\\rtf1 abc\\") << int(S::Truncated) << u"abc"_s << QString();
+        QTest::newRow("truncated in hex")
+            << QByteArray("{\\rtf1 ab\\'e") << int(S::Truncated) << u"ab"_s << QString();
         QTest::newRow("deep nesting")
             << QByteArray("{\\rtf1 ok") + QByteArray(100000, '{') + "x" + QByteArray(100000, '}')
             << int(S::TooDeep) << u"ok"_s
@@ -307,13 +322,13 @@ private Q_SLOTS:
         QTest::newRow("nesting at the limit")
             << QByteArray("{\\rtf1 ok") + QByteArray(999, '{') + "x" + QByteArray(999, '}') + "}"
             << int(S::Ok) << u"okx"_s << QString();
-        QTest::newRow("bin past end") << QByteArray("{\\rtf1 a\\par b{\\pict\\bin1000 xyz}}")
-                                      << int(S::BinPastEnd) << u"a\r\nb"_s
-                                      << u"The Rich Text ends inside binary data (\\bin)."_s;
-        QTest::newRow("bin huge") << QByteArray("{\\rtf1 a\\bin99999999999999 }") << int(S::BinPastEnd)
-                                  << u"a"_s << QString();
-        QTest::newRow("extra closing braces") << QByteArray("{\\rtf1 a}}}}") << int(S::Ok) << u"a"_s
-                                              << QString();
+        QTest::newRow("bin past end")
+            << QByteArray("{\\rtf1 a\\par b{\\pict\\bin1000 xyz}}") << int(S::BinPastEnd)
+            << u"a\r\nb"_s << u"The Rich Text ends inside binary data (\\bin)."_s;
+        QTest::newRow("bin huge") << QByteArray("{\\rtf1 a\\bin99999999999999 }")
+                                  << int(S::BinPastEnd) << u"a"_s << QString();
+        QTest::newRow("extra closing braces")
+            << QByteArray("{\\rtf1 a}}}}") << int(S::Ok) << u"a"_s << QString();
     }
     void read_badInput_statusAndTextSoFar()
     {
@@ -342,8 +357,8 @@ private Q_SLOTS:
             rtf += "{\\f" + QByteArray::number(i) + " Family" + QByteArray::number(i) + ";}";
         rtf += '}';
         for (int i = 0; i < 70; ++i) {
-            rtf += "\\pard\\tx" + QByteArray::number(100 + i) + "{\\f" + QByteArray::number(i)
-                   + " x}\\par ";
+            rtf += "\\pard\\tx" + QByteArray::number(100 + i) + "{\\f" + QByteArray::number(i) +
+                   " x}\\par ";
         }
         rtf += '}';
         QTextDocument doc;
@@ -352,8 +367,11 @@ private Q_SLOTS:
         QCOMPARE(doc.blockCount(), 70);
         int i = 0;
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next(), ++i) {
-            const QStringList families =
-                b.begin().fragment().charFormat().property(QTextFormat::FontFamilies).toStringList();
+            const QStringList families = b.begin()
+                                             .fragment()
+                                             .charFormat()
+                                             .property(QTextFormat::FontFamilies)
+                                             .toStringList();
             const auto tabs = b.blockFormat().tabPositions();
             if (i < 64) {
                 QCOMPARE(families, QStringList{u"Family"_s + QString::number(i)});

@@ -61,7 +61,9 @@ const std::vector<std::pair<const char *, Builder>> &documents()
     static const std::vector<std::pair<const char *, Builder>> docs = {
         {"empty", [](QTextDocument &) {}},
         {"one plain paragraph",
-         [](QTextDocument &d) { QTextCursor(&d).insertText(u"Hello world"_s, font(u"Arial"_s, 12)); }},
+         [](QTextDocument &d) {
+             QTextCursor(&d).insertText(u"Hello world"_s, font(u"Arial"_s, 12));
+         }},
         {"bold italic underline and colour",
          [](QTextDocument &d) {
              QTextCursor c(&d);
@@ -208,8 +210,8 @@ private Q_SLOTS:
         QTest::newRow("outside cp1252") << u"П"_s << QByteArray(" \\u1055?}");
         QTest::newRow("above 32767") << u"\uFB01"_s << QByteArray(" \\u-1279?}");
         QTest::newRow("surrogate pair") << u"😀"_s << QByteArray(" \\u-10179?\\u-8704?}");
-        QTest::newRow("tab and line") << (u"a\tb"_s + QChar(QChar::LineSeparator))
-                                      << QByteArray(" a\\tab b\\line }");
+        QTest::newRow("tab and line")
+            << (u"a\tb"_s + QChar(QChar::LineSeparator)) << QByteArray(" a\\tab b\\line }");
     }
     void write_characters_escapedAsCp1252OrUnicode()
     {
