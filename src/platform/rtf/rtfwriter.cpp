@@ -7,6 +7,7 @@
 #include <QList>
 #include <QTextBlock>
 #include <QTextBlockFormat>
+#include <QTextList>
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -109,9 +110,19 @@ private:
             if (t != 0)
                 out += QByteArray(word) + QByteArray::number(t);
         };
-        length("\\li", bf.leftMargin());
+        // A list item keeps its place and its marker as text ("•" or its number, then a tab):
+        // the marker is written as \pntext, which every reader of Rich Text shows.
+        const QTextList *list = block.textList();
+        qreal left = bf.leftMargin();
+        qreal first = bf.textIndent();
+        if (list) {
+            const qreal step = m_doc->indentWidth();
+            left += qMax(1, list->format().indent()) * step;
+            first -= step / 2;
+        }
+        length("\\li", left);
         length("\\ri", bf.rightMargin());
-        length("\\fi", bf.textIndent());
+        length("\\fi", first);
         length("\\sb", bf.topMargin());
         length("\\sa", bf.bottomMargin());
         for (const QTextOption::Tab &tab : bf.tabPositions()) {
@@ -134,6 +145,22 @@ private:
         out += "\\plain";
         writeCharProps(block.charFormat(), out);
         out += ' ';
+        if (list) {
+            QString marker;
+            switch (list->format().style()) {
+            case QTextListFormat::ListDisc:
+            case QTextListFormat::ListCircle:
+            case QTextListFormat::ListSquare:
+                marker = QString(QChar(0x2022));
+                break;
+            default:
+                marker = list->itemText(block);
+                break;
+            }
+            out += "{\\pntext ";
+            appendText(out, marker, false);
+            out += "\\tab}";
+        }
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())

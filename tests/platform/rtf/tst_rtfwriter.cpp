@@ -4,6 +4,7 @@
 #include "support/testregistry.h"
 
 #include <QTest>
+#include <QTextList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -186,6 +187,31 @@ private Q_SLOTS:
 
         // Writing what was read gives the same bytes again.
         QCOMPARE(RtfWriter::write(&back), rtf);
+    }
+
+    // A bulleted or numbered list made in the editor keeps its markers as text.
+    void write_listItems_keepTheirMarkers()
+    {
+        QTextDocument d;
+        QTextCursor c(&d);
+        c.insertText(u"Intro"_s);
+        c.insertBlock();
+        QTextListFormat bullets;
+        bullets.setStyle(QTextListFormat::ListDisc);
+        c.createList(bullets);
+        c.insertText(u"first point"_s);
+        c.insertBlock();
+        c.insertText(u"second point"_s);
+        c.insertBlock();
+        QTextListFormat numbers;
+        numbers.setStyle(QTextListFormat::ListDecimal);
+        c.createList(numbers);
+        c.insertText(u"step"_s);
+        QTextDocument back;
+        RtfReader reader;
+        QVERIFY(reader.read(RtfWriter::write(&d), &back));
+        QCOMPARE(back.toPlainText(),
+                 u"Intro\n\u2022\tfirst point\n\u2022\tsecond point\n1.\tstep"_s);
     }
 
     void write_header_hasFontAndColourTables()
