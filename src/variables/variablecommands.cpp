@@ -102,6 +102,9 @@ void VariableCommands::removeValues()
     }
     m_geometry.remove(node->data.id);
     reselect(node);
+    // The selection handler shows this item for values nodes but leaves it be for others.
+    if (!variableTable(node))
+        m_w.action(u"SpssAccumulated"_s)->setVisible(false);
 }
 
 void installVariableCommands(TFMain &w)
