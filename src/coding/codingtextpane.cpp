@@ -220,6 +220,10 @@ bool CodingTextPane::layOutFurther(int chars)
     }
     const QTextBlock block = laidOutBlock(std::min(end, m_laidOutTo + chars));
     m_laidOutTo = block.position() + block.length();
+    // Qt tells the scroll bars the laid-out size on a timer of its own; until then they keep
+    // an estimate that may reach past the text's end.
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    Q_EMIT layout->documentSizeChanged(layout->documentSize());
     if (m_laidOutTo >= end) {
         m_laidOutTo = end;
         return true;

@@ -698,6 +698,19 @@ private Q_SLOTS:
         QVERIFY(!f.win->isCodingOpen());
     }
 
+    void longText_scrollBarReachesExactlyTheLastLine()
+    {
+        // Laid out step by step, the scroll range must end at the text's end, not at Qt's
+        // estimate of it.
+        CodingFixture f(paragraphText(300000), false);
+        QVERIFY(f.open());
+        QScrollBar *bar = f.pane()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCOMPARE(f.win->lineBelowView(), f.pane()->lineCount());
+        QVERIFY(f.win->firstVisibleLine() < f.pane()->lineCount() - 5);
+        QCOMPARE(f.pane()->cursorForPosition(QPoint(0, 0)).block().blockNumber() > 0, true);
+    }
+
     void longText_opensBeforeItIsLaidOutAndListsWhenDone()
     {
         // A text far longer than one layout step: the window is up before the list is.
