@@ -42,7 +42,7 @@ void BarMargin::paintEvent(QPaintEvent *)
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 
     QFont letterFont = font();
-    letterFont.setPixelSize(9);
+    letterFont.setPixelSize(10);
     p.setFont(letterFont);
     const QFontMetrics fm(letterFont);
     for (const SegmentBar &bar : m_bars) {
