@@ -247,8 +247,8 @@ MORLA_CLI_COMMAND("variables-add", "PROJECT-FOLDER NODE-ID NAME SIZE [NAME SIZE.
                   "of at most SIZE characters)",
                   4, -1, runVariablesAdd)
 MORLA_CLI_COMMAND("variables-remove", "PROJECT-FOLDER NODE-ID NAME...",
-                  "remove variables from a values node's table; the others keep their order", 3,
-                  -1, runVariablesRemove)
+                  "remove variables from a values node's table; the others keep their order", 3, -1,
+                  runVariablesRemove)
 MORLA_CLI_COMMAND("set-value", "PROJECT-FOLDER NODE-ID ROW-NAME VARIABLE VALUE",
                   "store VALUE in the variable of the row named ROW-NAME (empty VALUE empties it)",
                   5, 5, runSetValue)

@@ -77,8 +77,8 @@ bool removeValueTable(NodeTree &tree, Node *node, const QString &projectFolder, 
 
 bool isUserVariable(const VariableTable &table, int field)
 {
-    return field >= baseFieldCount && field < table.dbf().fieldCount() &&
-           !table.isHidden(field) && !table.isReadOnly(field);
+    return field >= baseFieldCount && field < table.dbf().fieldCount() && !table.isHidden(field) &&
+           !table.isReadOnly(field);
 }
 
 namespace {
@@ -94,8 +94,7 @@ QVariant typedValue(const DbfField &f, const QString &text)
 
 } // namespace
 
-bool checkVariableValue(const VariableTable &table, int field, const QString &text,
-                        QString *why)
+bool checkVariableValue(const VariableTable &table, int field, const QString &text, QString *why)
 {
     const DbfTable &dbf = table.dbf();
     if (field < 0 || field >= dbf.fieldCount())
@@ -107,8 +106,7 @@ bool checkVariableValue(const VariableTable &table, int field, const QString &te
     return dbf.checkValue(f.name, typedValue(f, text), why);
 }
 
-bool setVariableValue(VariableTable &table, int row, int field, const QString &text,
-                      QString *why)
+bool setVariableValue(VariableTable &table, int row, int field, const QString &text, QString *why)
 {
     if (!checkVariableValue(table, field, text, why))
         return false;

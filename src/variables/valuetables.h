@@ -36,8 +36,6 @@ bool isUserVariable(const VariableTable &table, int field);
 // page 1252. The value reaches the table file at once. False with *why (naming the column and
 // the value) when the column is not a user variable or cannot hold the value; nothing is stored
 // then.
-bool setVariableValue(VariableTable &table, int row, int field, const QString &text,
-                      QString *why);
+bool setVariableValue(VariableTable &table, int row, int field, const QString &text, QString *why);
 // Whether text could be stored into field (the check setVariableValue makes), without storing.
-bool checkVariableValue(const VariableTable &table, int field, const QString &text,
-                        QString *why);
+bool checkVariableValue(const VariableTable &table, int field, const QString &text, QString *why);

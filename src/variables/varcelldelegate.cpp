@@ -68,11 +68,10 @@ QWidget *VarCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
     edit->setFrame(false);
     const int column = index.column();
     const bool integer = m_model.isIntegerColumn(column);
-    edit->setValidator(new CellValidator(
-        [this, column](const QString &text, QString *why) {
-            return m_model.check(column, text, why);
-        },
-        integer, [this](const QString &why) { Q_EMIT inputRefused(why); }, edit));
+    edit->setValidator(
+        new CellValidator([this, column](const QString &text,
+                                         QString *why) { return m_model.check(column, text, why); },
+                          integer, [this](const QString &why) { Q_EMIT inputRefused(why); }, edit));
     if (integer)
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_editor = edit;

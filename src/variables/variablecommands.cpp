@@ -59,8 +59,7 @@ void VariableCommands::showTable(Node *node, TVarWindow::Mode mode)
     table->dbf().refresh();
     applyColumnSettings(*table);
 
-    TVarWindow window(m_w.interaction(), m_w, *table, s.projectFolder, m_w.defaultTextFont(),
-                      &m_w);
+    TVarWindow window(m_w.interaction(), m_w, *table, s.projectFolder, m_w.defaultTextFont(), &m_w);
     if (const auto it = m_geometry.constFind(node->data.id); it != m_geometry.constEnd()) {
         window.restoreGeometry(*it);
         window.setPlaced(true);

@@ -81,8 +81,7 @@ QVariant VariableTableModel::data(const QModelIndex &index, int role) const
         const DbfField::Type t = m_table.dbf().fields().at(f).type;
         const bool number = t == DbfField::Type::Integer || t == DbfField::Type::Numeric ||
                             t == DbfField::Type::Float;
-        return QVariant::fromValue(Qt::AlignVCenter |
-                                   (number ? Qt::AlignRight : Qt::AlignLeft));
+        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
     default:
         return {};

@@ -102,17 +102,26 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("stored"); // invalid QVariant: refused, nothing stored
         QTest::addColumn<QString>("says");
         QTest::newRow("whole number") << u"age"_s << u"42"_s << QVariant(42) << QString();
-        QTest::newRow("blanks around a number") << u"age"_s << u" -3 "_s << QVariant(-3) << QString();
+        QTest::newRow("blanks around a number")
+            << u"age"_s << u" -3 "_s << QVariant(-3) << QString();
         QTest::newRow("empty empties") << u"age"_s << QString() << QVariant(QString()) << QString();
         QTest::newRow("letters in a number") << u"age"_s << u"abc"_s << QVariant() << u"\"abc\""_s;
-        QTest::newRow("decimal in a number") << u"age"_s << u"4.5"_s << QVariant() << u"whole numbers"_s;
-        QTest::newRow("beyond 32 bits") << u"age"_s << u"3000000000"_s << QVariant() << u"outside"_s;
-        QTest::newRow("text") << u"group"_s << u"\u00C5rhus"_s << QVariant(u"\u00C5rhus"_s) << QString();
-        QTest::newRow("text of the full size") << u"group"_s << QString(20, u'x') << QVariant(QString(20, u'x')) << QString();
-        QTest::newRow("text too long") << u"group"_s << QString(21, u'x') << QVariant() << u"at most 20"_s;
-        QTest::newRow("outside cp1252") << u"group"_s << u"\u4E2D"_s << QVariant() << u"code page 1252"_s;
-        QTest::newRow("program's column") << u"NumCod"_s << u"1"_s << QVariant() << u"cannot be edited"_s;
-        QTest::newRow("hidden column") << u"z__id"_s << u"1"_s << QVariant() << u"cannot be edited"_s;
+        QTest::newRow("decimal in a number")
+            << u"age"_s << u"4.5"_s << QVariant() << u"whole numbers"_s;
+        QTest::newRow("beyond 32 bits")
+            << u"age"_s << u"3000000000"_s << QVariant() << u"outside"_s;
+        QTest::newRow("text") << u"group"_s << u"\u00C5rhus"_s << QVariant(u"\u00C5rhus"_s)
+                              << QString();
+        QTest::newRow("text of the full size")
+            << u"group"_s << QString(20, u'x') << QVariant(QString(20, u'x')) << QString();
+        QTest::newRow("text too long")
+            << u"group"_s << QString(21, u'x') << QVariant() << u"at most 20"_s;
+        QTest::newRow("outside cp1252")
+            << u"group"_s << u"\u4E2D"_s << QVariant() << u"code page 1252"_s;
+        QTest::newRow("program's column")
+            << u"NumCod"_s << u"1"_s << QVariant() << u"cannot be edited"_s;
+        QTest::newRow("hidden column")
+            << u"z__id"_s << u"1"_s << QVariant() << u"cannot be edited"_s;
     }
     void setValue()
     {

@@ -9,10 +9,10 @@
 #include "vartestutil.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -129,12 +129,12 @@ private Q_SLOTS:
         });
         f.trigger("VariablesAdd");
         QCOMPARE(f.ui.pendingAnswers(), qsizetype(0));
-        QCOMPARE(shownAfter, (QStringList{u"Name"_s, u"SeqNum"_s, u"NumCod"_s, u"age"_s,
-                                          u"group"_s}));
+        QCOMPARE(shownAfter,
+                 (QStringList{u"Name"_s, u"SeqNum"_s, u"NumCod"_s, u"age"_s, u"group"_s}));
         DbfTable t;
         QVERIFY(t.open(f.path(1)));
-        QCOMPARE(t.fields().mid(5), (QList<DbfField>{DbfField::integer(u"age"_s),
-                                                     DbfField::string(u"group"_s, 20)}));
+        QCOMPARE(t.fields().mid(5),
+                 (QList<DbfField>{DbfField::integer(u"age"_s), DbfField::string(u"group"_s, 20)}));
         QCOMPARE(vartest::keptFilesRows(f.path(1)), before);
         vartest::verifyIndex(f.path(1));
     }
@@ -188,7 +188,8 @@ private Q_SLOTS:
         // A child renamed since: its row shows the new name.
         f.w->state().tree.setName(f.node(9), u"Voluntary"_s);
         QStringList shown;
-        f.ui.answerWindow([&](QWidget &window) { shown = names(static_cast<TVarWindow &>(window)); });
+        f.ui.answerWindow(
+            [&](QWidget &window) { shown = names(static_cast<TVarWindow &>(window)); });
         f.w->action(command)->trigger();
         QCOMPARE(shown, (QStringList{u"Paid"_s, u"Voluntary"_s}));
         QCOMPARE(f.w->state().currentVarNode, f.node(7));

@@ -58,9 +58,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("says"); // empty: accepted
         QTest::newRow("numerical") << u"income"_s << u"0"_s << QString();
-        QTest::newRow("ten characters, cp1252 letter") << u"\u00C5lder_2345"_s << u"1"_s << QString();
+        QTest::newRow("ten characters, cp1252 letter")
+            << u"\u00C5lder_2345"_s << u"1"_s << QString();
         QTest::newRow("largest string") << u"note"_s << u"255"_s << QString();
-        QTest::newRow("existing variable, other case") << u"AGE"_s << u"0"_s << u"already has a column named \"AGE\""_s;
+        QTest::newRow("existing variable, other case")
+            << u"AGE"_s << u"0"_s << u"already has a column named \"AGE\""_s;
         QTest::newRow("program's column") << u"seqnum"_s << u"0"_s << u"already has a column"_s;
         QTest::newRow("pending already") << u"Extra"_s << u"0"_s << u"already in the list"_s;
         QTest::newRow("too long") << u"abcdefghijk"_s << u"0"_s << u"longer than 10 characters"_s;
@@ -74,8 +76,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, size);
         QFETCH(QString, says);
-        const QStringList table{u"z__ix"_s, u"z__id"_s, u"Name"_s, u"SeqNum"_s, u"NumCod"_s,
-                                u"age"_s};
+        const QStringList table{u"z__ix"_s,  u"z__id"_s,  u"Name"_s,
+                                u"SeqNum"_s, u"NumCod"_s, u"age"_s};
         QString why = variableNameRefusal(name, table, {u"extra"_s});
         if (why.isEmpty())
             why = sizeRefusal(size);
@@ -98,20 +100,19 @@ private Q_SLOTS:
     {
         Project p;
         const QString path = p.path(1);
-        const QList<QVariantList> before = vartest::rowsOf(path, {u"z__ix"_s, u"z__id"_s,
-                                                                  u"Name"_s, u"SeqNum"_s,
-                                                                  u"NumCod"_s, u"age"_s,
-                                                                  u"group"_s});
+        const QList<QVariantList> before =
+            vartest::rowsOf(path, {u"z__ix"_s, u"z__id"_s, u"Name"_s, u"SeqNum"_s, u"NumCod"_s,
+                                   u"age"_s, u"group"_s});
         QVERIFY(!before.isEmpty());
         VariableTable &t = *variableTable(p.files());
         QString error;
-        QVERIFY2(addVariables(t, {u"income"_s, u"town"_s, u"zero"_s},
-                              {u"0"_s, u"30"_s, u"0"_s}, p.folder, &error),
+        QVERIFY2(addVariables(t, {u"income"_s, u"town"_s, u"zero"_s}, {u"0"_s, u"30"_s, u"0"_s},
+                              p.folder, &error),
                  qPrintable(error));
 
         QCOMPARE(vartest::fieldNames(path),
-                 (QStringList{u"z__ix"_s, u"z__id"_s, u"Name"_s, u"SeqNum"_s, u"NumCod"_s,
-                              u"age"_s, u"group"_s, u"income"_s, u"town"_s, u"zero"_s}));
+                 (QStringList{u"z__ix"_s, u"z__id"_s, u"Name"_s, u"SeqNum"_s, u"NumCod"_s, u"age"_s,
+                              u"group"_s, u"income"_s, u"town"_s, u"zero"_s}));
         const QList<DbfField> fields = t.dbf().fields();
         QCOMPARE(fields[5].type, DbfField::Type::Integer);
         QCOMPARE(fields[6], DbfField::string(u"group"_s, 20));
@@ -119,8 +120,8 @@ private Q_SLOTS:
         QCOMPARE(fields[8], DbfField::string(u"town"_s, 30));
         QCOMPARE(fields[9].type, DbfField::Type::Integer);
         // Old columns as they were, in the same row order; the new ones empty.
-        QCOMPARE(vartest::rowsOf(path, {u"z__ix"_s, u"z__id"_s, u"Name"_s, u"SeqNum"_s,
-                                        u"NumCod"_s, u"age"_s, u"group"_s}),
+        QCOMPARE(vartest::rowsOf(path, {u"z__ix"_s, u"z__id"_s, u"Name"_s, u"SeqNum"_s, u"NumCod"_s,
+                                        u"age"_s, u"group"_s}),
                  before);
         for (const QVariantList &row : vartest::rowsOf(path, {u"income"_s, u"town"_s}))
             QCOMPARE(row, (QVariantList{QVariant(), QString()}));
@@ -153,17 +154,16 @@ private Q_SLOTS:
         QVERIFY(addVariables(t, {u"c"_s, u"d"_s}, {u"0"_s, u"4"_s}, p.folder, &error));
         QVERIFY(t.dbf().updateRow(1, {{u"c"_s, 9}, {u"d"_s, u"dd"_s}}));
         const QString path = p.path(1);
-        const QList<QVariantList> kept = vartest::rowsOf(path, {u"z__ix"_s, u"z__id"_s,
-                                                                u"Name"_s, u"SeqNum"_s,
-                                                                u"NumCod"_s, u"group"_s,
-                                                                u"d"_s});
+        const QList<QVariantList> kept =
+            vartest::rowsOf(path, {u"z__ix"_s, u"z__id"_s, u"Name"_s, u"SeqNum"_s, u"NumCod"_s,
+                                   u"group"_s, u"d"_s});
         // Named out of table order: the columns left keep the table's order.
         QVERIFY2(removeVariables(t, {u"c"_s, u"age"_s}, p.folder, &error), qPrintable(error));
         QCOMPARE(vartest::fieldNames(path),
                  (QStringList{u"z__ix"_s, u"z__id"_s, u"Name"_s, u"SeqNum"_s, u"NumCod"_s,
                               u"group"_s, u"d"_s}));
-        QCOMPARE(vartest::rowsOf(path, {u"z__ix"_s, u"z__id"_s, u"Name"_s, u"SeqNum"_s,
-                                        u"NumCod"_s, u"group"_s, u"d"_s}),
+        QCOMPARE(vartest::rowsOf(path, {u"z__ix"_s, u"z__id"_s, u"Name"_s, u"SeqNum"_s, u"NumCod"_s,
+                                        u"group"_s, u"d"_s}),
                  kept);
         QCOMPARE(userVariableNames(t.dbf()), (QStringList{u"group"_s, u"d"_s}));
         QVERIFY(!DbfTable::exists(temporaryTablePath(p.folder)));
@@ -212,8 +212,8 @@ private Q_SLOTS:
         QStringList names;
         for (const QJsonValue &f : dump[u"fields"_s].toArray())
             names << f.toArray()[0].toString().toLower();
-        QCOMPARE(names, (QStringList{u"z__ix"_s, u"z__id"_s, u"name"_s, u"seqnum"_s,
-                                     u"numcod"_s, u"age"_s, u"group"_s, u"income"_s}));
+        QCOMPARE(names, (QStringList{u"z__ix"_s, u"z__id"_s, u"name"_s, u"seqnum"_s, u"numcod"_s,
+                                     u"age"_s, u"group"_s, u"income"_s}));
         const QJsonArray group = dump[u"fields"_s].toArray()[6].toArray();
         QCOMPARE(group[1].toString(), u"C"_s);
         QCOMPARE(group[2].toInt(), 20);
@@ -232,8 +232,8 @@ private Q_SLOTS:
             const QJsonArray values = rec[u"values"_s].toArray();
             for (int i = 0; i < 8; ++i) {
                 const QJsonValue w = want[r][i];
-                const QByteArray where = "row " + QByteArray::number(r) + " field " +
-                                         names[i].toLatin1();
+                const QByteArray where =
+                    "row " + QByteArray::number(r) + " field " + names[i].toLatin1();
                 if (w.isString())
                     QVERIFY2(values[i].toString() == w.toString(), where.constData());
                 else if (w.isNull())

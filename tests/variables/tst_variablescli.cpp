@@ -76,8 +76,9 @@ private Q_SLOTS:
         QVERIFY(morlatest::makeProjectFolder(folder, kNodeFile));
         Run r = cli({u"values-create"_s, folder, u"4"_s});
         QVERIFY2(r.status == 0, qPrintable(r.err));
-        QCOMPARE(vartest::rowsOf(variableTablePath(folder, 4), {u"z__ix"_s, u"Name"_s, u"SeqNum"_s}),
-                 (QList<QVariantList>{{1, u"Anger"_s, 1}, {2, u"Joy"_s, 2}}));
+        QCOMPARE(
+            vartest::rowsOf(variableTablePath(folder, 4), {u"z__ix"_s, u"Name"_s, u"SeqNum"_s}),
+            (QList<QVariantList>{{1, u"Anger"_s, 1}, {2, u"Joy"_s, 2}}));
         vartest::verifyIndex(variableTablePath(folder, 4));
         QVERIFY(morlatest::readAll(folder + u"/Alpha.nod"_s).contains("4 1 0 255 8 Emotions"));
 
@@ -92,23 +93,48 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args"); // after the project folder
         QTest::addColumn<QString>("says");
-        QTest::newRow("add: a column already") << QStringList{u"variables-add"_s, u"1"_s, u"new"_s, u"0"_s, u"SEQNUM"_s, u"0"_s} << u"already has a column named \"SEQNUM\""_s;
-        QTest::newRow("add: twice") << QStringList{u"variables-add"_s, u"1"_s, u"x"_s, u"0"_s, u"X"_s, u"5"_s} << u"already in the list"_s;
-        QTest::newRow("add: bad size") << QStringList{u"variables-add"_s, u"1"_s, u"x"_s, u"1.5"_s} << u"Data error in size"_s;
-        QTest::newRow("add: size too large") << QStringList{u"variables-add"_s, u"1"_s, u"x"_s, u"256"_s} << u"at most 255"_s;
-        QTest::newRow("add: name without size") << QStringList{u"variables-add"_s, u"1"_s, u"x"_s, u"0"_s, u"y"_s} << u"usage"_s;
-        QTest::newRow("add: node without table") << QStringList{u"variables-add"_s, u"4"_s, u"x"_s, u"0"_s} << u"has no variable table"_s;
-        QTest::newRow("remove: no such variable") << QStringList{u"variables-remove"_s, u"1"_s, u"Name"_s} << u"has no variable named \"Name\""_s;
-        QTest::newRow("set: letters in a number") << QStringList{u"set-value"_s, u"1"_s, u"/home/ann/notes.txt"_s, u"n"_s, u"abc"_s} << u"takes whole numbers"_s;
-        QTest::newRow("set: program's column") << QStringList{u"set-value"_s, u"1"_s, u"/home/ann/notes.txt"_s, u"NumCod"_s, u"3"_s} << u"cannot be edited"_s;
-        QTest::newRow("set: no such row") << QStringList{u"set-value"_s, u"1"_s, u"nobody"_s, u"n"_s, u"3"_s} << u"no row named \"nobody\""_s;
-        QTest::newRow("set: no such column") << QStringList{u"set-value"_s, u"1"_s, u"/home/ann/notes.txt"_s, u"height"_s, u"3"_s} << u"no column named \"height\""_s;
-        QTest::newRow("create: top node") << QStringList{u"values-create"_s, u"0"_s} << u"top node"_s;
-        QTest::newRow("create: leaf") << QStringList{u"values-create"_s, u"5"_s} << u"has no sub nodes"_s;
-        QTest::newRow("create: has one") << QStringList{u"values-create"_s, u"7"_s} << u"already has a variable table"_s;
-        QTest::newRow("remove table: files node") << QStringList{u"values-remove"_s, u"1"_s} << u"files node"_s;
-        QTest::newRow("remove table: none") << QStringList{u"values-remove"_s, u"4"_s} << u"has no variable table"_s;
-        QTest::newRow("not an identifier") << QStringList{u"values-create"_s, u"four"_s} << u"not a node identifier"_s;
+        QTest::newRow("add: a column already")
+            << QStringList{u"variables-add"_s, u"1"_s, u"new"_s, u"0"_s, u"SEQNUM"_s, u"0"_s}
+            << u"already has a column named \"SEQNUM\""_s;
+        QTest::newRow("add: twice")
+            << QStringList{u"variables-add"_s, u"1"_s, u"x"_s, u"0"_s, u"X"_s, u"5"_s}
+            << u"already in the list"_s;
+        QTest::newRow("add: bad size")
+            << QStringList{u"variables-add"_s, u"1"_s, u"x"_s, u"1.5"_s} << u"Data error in size"_s;
+        QTest::newRow("add: size too large")
+            << QStringList{u"variables-add"_s, u"1"_s, u"x"_s, u"256"_s} << u"at most 255"_s;
+        QTest::newRow("add: name without size")
+            << QStringList{u"variables-add"_s, u"1"_s, u"x"_s, u"0"_s, u"y"_s} << u"usage"_s;
+        QTest::newRow("add: node without table")
+            << QStringList{u"variables-add"_s, u"4"_s, u"x"_s, u"0"_s}
+            << u"has no variable table"_s;
+        QTest::newRow("remove: no such variable")
+            << QStringList{u"variables-remove"_s, u"1"_s, u"Name"_s}
+            << u"has no variable named \"Name\""_s;
+        QTest::newRow("set: letters in a number")
+            << QStringList{u"set-value"_s, u"1"_s, u"/home/ann/notes.txt"_s, u"n"_s, u"abc"_s}
+            << u"takes whole numbers"_s;
+        QTest::newRow("set: program's column")
+            << QStringList{u"set-value"_s, u"1"_s, u"/home/ann/notes.txt"_s, u"NumCod"_s, u"3"_s}
+            << u"cannot be edited"_s;
+        QTest::newRow("set: no such row")
+            << QStringList{u"set-value"_s, u"1"_s, u"nobody"_s, u"n"_s, u"3"_s}
+            << u"no row named \"nobody\""_s;
+        QTest::newRow("set: no such column")
+            << QStringList{u"set-value"_s, u"1"_s, u"/home/ann/notes.txt"_s, u"height"_s, u"3"_s}
+            << u"no column named \"height\""_s;
+        QTest::newRow("create: top node")
+            << QStringList{u"values-create"_s, u"0"_s} << u"top node"_s;
+        QTest::newRow("create: leaf")
+            << QStringList{u"values-create"_s, u"5"_s} << u"has no sub nodes"_s;
+        QTest::newRow("create: has one")
+            << QStringList{u"values-create"_s, u"7"_s} << u"already has a variable table"_s;
+        QTest::newRow("remove table: files node")
+            << QStringList{u"values-remove"_s, u"1"_s} << u"files node"_s;
+        QTest::newRow("remove table: none")
+            << QStringList{u"values-remove"_s, u"4"_s} << u"has no variable table"_s;
+        QTest::newRow("not an identifier")
+            << QStringList{u"values-create"_s, u"four"_s} << u"not a node identifier"_s;
     }
     void refusals_changeNothing()
     {

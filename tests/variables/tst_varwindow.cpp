@@ -292,7 +292,7 @@ private Q_SLOTS:
 
         addPending(d, u"  income "_s, QString());
         addPending(d, u"group"_s, u" 2 0"_s);
-        addPending(d, u"zero"_s, u"0"_s); // alphabetical of size 0: numerical
+        addPending(d, u"zero"_s, u"0"_s);   // alphabetical of size 0: numerical
         addPending(d, u"   "_s, QString()); // no name: nothing
         // Enter in the name box adds too.
         d.numericalButton()->setChecked(true);
@@ -318,14 +318,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("says");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("size not a number") << u"town"_s << u"ab"_s << u"timed"_s << u"Data error in size"_s << u"SizeBox"_s;
-        QTest::newRow("negative size") << u"town"_s << u"-4"_s << u"timed"_s << u"Data error in size"_s << u"SizeBox"_s;
-        QTest::newRow("empty size") << u"town"_s << u""_s << u"timed"_s << u"Data error in size"_s << u"SizeBox"_s;
-        QTest::newRow("size too large") << u"town"_s << u"300"_s << u"message"_s << u"at most 255"_s << u"SizeBox"_s;
-        QTest::newRow("a column already") << u"AGE"_s << QString() << u"message"_s << u"already has a column"_s << u"NameBox"_s;
-        QTest::newRow("pending already") << u"Town"_s << QString() << u"message"_s << u"already in the list"_s << u"NameBox"_s;
-        QTest::newRow("too long") << u"population"_s + u"s"_s << QString() << u"message"_s << u"longer than 10"_s << u"NameBox"_s;
-        QTest::newRow("not a letter first") << u"_x"_s << QString() << u"message"_s << u"begin with a letter"_s << u"NameBox"_s;
+        QTest::newRow("size not a number")
+            << u"town"_s << u"ab"_s << u"timed"_s << u"Data error in size"_s << u"SizeBox"_s;
+        QTest::newRow("negative size")
+            << u"town"_s << u"-4"_s << u"timed"_s << u"Data error in size"_s << u"SizeBox"_s;
+        QTest::newRow("empty size")
+            << u"town"_s << u""_s << u"timed"_s << u"Data error in size"_s << u"SizeBox"_s;
+        QTest::newRow("size too large")
+            << u"town"_s << u"300"_s << u"message"_s << u"at most 255"_s << u"SizeBox"_s;
+        QTest::newRow("a column already")
+            << u"AGE"_s << QString() << u"message"_s << u"already has a column"_s << u"NameBox"_s;
+        QTest::newRow("pending already")
+            << u"Town"_s << QString() << u"message"_s << u"already in the list"_s << u"NameBox"_s;
+        QTest::newRow("too long") << u"population"_s + u"s"_s << QString() << u"message"_s
+                                  << u"longer than 10"_s << u"NameBox"_s;
+        QTest::newRow("not a letter first")
+            << u"_x"_s << QString() << u"message"_s << u"begin with a letter"_s << u"NameBox"_s;
     }
     void addDialog_badSizeOrName_refusedWithItsReason()
     {
@@ -409,7 +417,6 @@ private Q_SLOTS:
         QTest::mouseDClick(d.removeList()->viewport(), Qt::LeftButton, {},
                            QPoint(5, d.removeList()->viewport()->height() - 3));
         QCOMPARE(d.toRemove(), (QStringList{u"d"_s, u"a"_s}));
-
     }
 
     // A look at the window and its dialogs: MORLA_SCREENSHOT_DIR=/some/folder saves them there.

@@ -35,8 +35,7 @@ struct Project
     {
         folder = dir.filePath(u"Alpha.mpf"_s);
         QDir().mkpath(folder);
-        buildProjectTree(tree, u"Alpha"_s,
-                         {u"/t/one.rtf"_s, u"/t/two.rtf"_s, u"/t/three.rtf"_s});
+        buildProjectTree(tree, u"Alpha"_s, {u"/t/one.rtf"_s, u"/t/two.rtf"_s, u"/t/three.rtf"_s});
         bool ok = createFilesTable(tree.filesNode(), folder, &error);
         Node *work =
             tree.appendChild(tree.topNode(), u"Work"_s, nsValues, tree.takeNextNodeId(), 0, 0);
@@ -113,7 +112,7 @@ inline void verifyIndex(const QString &tablePath)
     QVERIFY2(mdx.read(DbfTable::indexPath(tablePath)), qPrintable(mdx.errorString()));
     QCOMPARE(mdx.tags().size(), qsizetype(2));
     const QList<std::pair<QString, QString>> expected{{u"SortIx"_s, u"z__ix"_s},
-                                                       {u"NodeId"_s, u"z__id"_s}};
+                                                      {u"NodeId"_s, u"z__id"_s}};
     for (qsizetype i = 0; i < 2; ++i) {
         const MdxFile::Tag &tag = mdx.tags()[i];
         QCOMPARE(tag.name, expected[i].first);
