@@ -56,7 +56,10 @@ void VariableCommands::showTable(Node *node, TVarWindow::Mode mode)
     if (!r.showable || !table || !table->isOpen())
         return;
     // Another handle (the coding counts) may have written since the table was read.
-    table->dbf().refresh();
+    if (!table->dbf().refresh()) {
+        m_w.interaction().inform(table->dbf().errorString(), u"Error"_s, &m_w);
+        return;
+    }
     applyColumnSettings(*table);
 
     TVarWindow window(m_w.interaction(), m_w, *table, s.projectFolder, m_w.defaultTextFont(), &m_w);
