@@ -17,20 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = morlatest::ProgramRun;
 
 Run morlaCli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(MORLA_CLI), args);
-    p.waitForFinished(60000);
-    return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-               QString::fromUtf8(p.readAllStandardError())};
+    return morlatest::runProgram(QStringLiteral(MORLA_CLI), args);
 }
 
 // Alpha.mpf with one plain text of 3 lines (69 positions: each line break counts two), the

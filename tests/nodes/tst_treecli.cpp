@@ -26,20 +26,11 @@ const QByteArray kSample = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n"
                            "7 1 0 16711680 8 Work\r\n8 2 0 0 0 Paid\r\n9 2 0 0 0 Bonus\r\n"
                            "10 1 0 0 2 \xFETrash\r\n11 2 0 0 0 Old code\r\n";
 
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = morlatest::ProgramRun;
 
 Run morlaCli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(MORLA_CLI), args);
-    p.waitForFinished(60000);
-    return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-               QString::fromUtf8(p.readAllStandardError())};
+    return morlatest::runProgram(QStringLiteral(MORLA_CLI), args);
 }
 
 // Alpha.mpf with the sample tree, the files table and Work's table, as the program makes them.

@@ -5,6 +5,7 @@
 #include "variables/variabletable.h"
 
 #include <QDir>
+#include <QProcess>
 
 #include <QAction>
 #include <QFile>
@@ -50,6 +51,24 @@ bool makeProjectFolder(const QString &folder, const QByteArray &nodeFile)
         }
     }
     return true;
+}
+
+ProgramRun runProgram(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    ProgramRun r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.rawOut = p.readAllStandardOutput();
+    r.rawErr = p.readAllStandardError();
+    r.out = QString::fromUtf8(r.rawOut);
+    r.err = QString::fromUtf8(r.rawErr);
+    return r;
 }
 
 QAction *action(QWidget *root, const char *objectName)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QWidget;
@@ -16,6 +17,17 @@ bool writeAll(const QString &path, const QByteArray &bytes);
 // Makes a project folder that opens: the node file as given, and a variable table for every
 // values node of it (rows for its children). False when any part cannot be written.
 bool makeProjectFolder(const QString &folder, const QByteArray &nodeFile);
+
+// What a program run to its end printed and returned (the batch front end, in tests).
+struct ProgramRun
+{
+    int status = -1; // the exit status; -1 when it crashed or did not finish in a minute
+    QByteArray rawOut;
+    QByteArray rawErr;
+    QString out; // the same, as UTF-8 text
+    QString err;
+};
+ProgramRun runProgram(const QString &program, const QStringList &args);
 
 // The action with this objectName below root; fails the test when there is none.
 QAction *action(QWidget *root, const char *objectName);

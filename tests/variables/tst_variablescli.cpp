@@ -14,24 +14,11 @@ const QByteArray kNodeFile = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n"
                              "4 1 0 255 0 Emotions\r\n5 2 0 33023 0 Anger\r\n6 2 0 32768 0 Joy\r\n"
                              "7 1 0 16711680 8 Work\r\n8 2 0 0 0 Paid\r\n9 2 0 0 0 Unpaid\r\n";
 
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = morlatest::ProgramRun;
 
 Run cli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(MORLA_CLI), args);
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return morlatest::runProgram(QStringLiteral(MORLA_CLI), args);
 }
 
 } // namespace

@@ -9,24 +9,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = morlatest::ProgramRun;
 
 Run runCli(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(MORLA_CLI), args);
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return morlatest::runProgram(QStringLiteral(MORLA_CLI), args);
 }
 
 } // namespace
@@ -56,8 +43,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, expected);
         const Run r = runCli({u"text"_s, morlatest::dataPath(file)});
         QCOMPARE(r.status, 0);
-        QCOMPARE(r.err, QByteArray());
-        QCOMPARE(r.out, expected);
+        QCOMPARE(r.rawErr, QByteArray());
+        QCOMPARE(r.rawOut, expected);
     }
 
     void text_cp1252File_printsUtf8WithCrLf()
@@ -67,7 +54,7 @@ private Q_SLOTS:
         QVERIFY(morlatest::writeAll(path, "caf\xE9\n\x80 5\r"));
         const Run r = runCli({u"text"_s, path});
         QCOMPARE(r.status, 0);
-        QCOMPARE(r.out, QByteArray("caf\xC3\xA9\r\n\xE2\x82\xAC 5\r\n"));
+        QCOMPARE(r.rawOut, QByteArray("caf\xC3\xA9\r\n\xE2\x82\xAC 5\r\n"));
     }
 
     void text_missingFile_failsOnStderr()
@@ -76,9 +63,9 @@ private Q_SLOTS:
         const QString path = dir.filePath(u"missing.rtf"_s);
         const Run r = runCli({u"text"_s, path});
         QCOMPARE(r.status, 1);
-        QCOMPARE(r.out, QByteArray());
-        QVERIFY(r.err.startsWith("morla-cli: "));
-        QVERIFY(r.err.contains(path.toUtf8()));
+        QCOMPARE(r.rawOut, QByteArray());
+        QVERIFY(r.rawErr.startsWith("morla-cli: "));
+        QVERIFY(r.rawErr.contains(path.toUtf8()));
     }
 
     void text_brokenRtf_failsOnStderr()
@@ -88,15 +75,15 @@ private Q_SLOTS:
         QVERIFY(morlatest::writeAll(path, "{\\rtf1 " + QByteArray(2000, '{')));
         const Run r = runCli({u"text"_s, path});
         QCOMPARE(r.status, 1);
-        QCOMPARE(r.out, QByteArray());
-        QVERIFY(r.err.contains("nests groups deeper than 1000 levels"));
+        QCOMPARE(r.rawOut, QByteArray());
+        QVERIFY(r.rawErr.contains("nests groups deeper than 1000 levels"));
     }
 
     void text_wrongArguments_printsUsage()
     {
         const Run r = runCli({u"text"_s});
         QCOMPARE(r.status, 1);
-        QVERIFY(r.err.contains("usage: morla-cli text TEXT-FILE"));
+        QVERIFY(r.rawErr.contains("usage: morla-cli text TEXT-FILE"));
     }
 };
 
