@@ -259,9 +259,6 @@ void BM_ScrollAndRepaintBars(benchmark::State &state)
         p.window->barMargin()->repaint();
     }
     state.counters["bars"] = double(p.window->barMargin()->bars().size());
-    state.counters["firstLine"] = double(p.window->firstVisibleLine());
-    state.counters["belowLine"] = double(p.window->lineBelowView());
-    state.counters["max"] = double(bar->maximum());
     p.close();
 }
 BENCHMARK(BM_ScrollAndRepaintBars)->Arg(50)->Arg(95)->Unit(benchmark::kMillisecond)->Iterations(200);

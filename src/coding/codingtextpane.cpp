@@ -220,15 +220,15 @@ bool CodingTextPane::layOutFurther(int chars)
     }
     const QTextBlock block = laidOutBlock(std::min(end, m_laidOutTo + chars));
     m_laidOutTo = block.position() + block.length();
+    if (m_laidOutTo < end)
+        return false;
+    m_laidOutTo = end;
     // Qt tells the scroll bars the laid-out size on a timer of its own; until then they keep
-    // an estimate that may reach past the text's end.
+    // an estimate that may reach past the text's end. (The size is asked for only now: asking
+    // lays the whole text out.)
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     Q_EMIT layout->documentSizeChanged(layout->documentSize());
-    if (m_laidOutTo >= end) {
-        m_laidOutTo = end;
-        return true;
-    }
-    return false;
+    return true;
 }
 
 bool CodingTextPane::isLaidOut() const

@@ -315,15 +315,15 @@ void TTextProc::setUpView(Node *fileNode)
     updateBarWidth();
     m_panels[0]->setText(u"Click here"_s);
 
-    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    show();
     if (!m_placed) {
-        // The first time beside the main window's tree, a little inside it.
+        // The first time over the main window's tree, a little inside it.
         m_placed = true;
         const QRect g = m_main.geometry();
         setGeometry(g.left() + 5, g.top() + 25, std::max(200, g.width() - 10),
                     std::max(150, g.height() - 40));
     }
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    show();
     toFront();
     m_main.treeView()->setDragEnabled(false);
     m_list->setFocus();
