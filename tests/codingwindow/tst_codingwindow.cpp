@@ -190,6 +190,34 @@ private Q_SLOTS:
         QCOMPARE(f.win->selectedListLine(), 1);
     }
 
+    void codeHeldRange_acrossALineBreakCountsItTwice_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("plain text") << QByteArray("first line\r\nsecond line");
+        QTest::newRow("rich text") << QByteArray("{\\rtf1\\ansi {\\b first} line\\par second {\\i line}}");
+    }
+    void codeHeldRange_acrossALineBreakCountsItTwice()
+    {
+        QFETCH(QByteArray, text);
+        CodingFixture f(text);
+        QVERIFY(f.open());
+        QCOMPARE(f.pane()->toPlainText(), u"first line\nsecond line"_s);
+        // from "line" in the first line to "sec" in the second, as the mouse marks it
+        QTextCursor c(f.pane()->document());
+        c.setPosition(6);
+        c.setPosition(14, QTextCursor::KeepAnchor);
+        f.pane()->setTextCursor(c);
+        QTest::mouseRelease(f.pane()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QCOMPARE(f.w->state().selStart, 6);
+        QCOMPARE(f.w->state().selLength, 9);
+        f.pick(5);
+        QCOMPARE(f.segments(), (QList<QList<int>>{{6, 15, 5}}));
+        QCOMPARE(f.win->listLines().at(1).mid(1),
+                 u" (   1)  :     6/   1: 6 ->    15/   2: 3 Alpha\\Emotions\\Joy"_s);
+        f.clickListLine(1);
+        QCOMPARE(f.selectedText(), u"line\u2029seco"_s);
+    }
+
     void codeHeldRange_shiftArrowsHoldTheRange()
     {
         CodingFixture f(wordText(200));
