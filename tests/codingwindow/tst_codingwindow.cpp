@@ -137,6 +137,21 @@ private Q_SLOTS:
         QCOMPARE(f.pane()->lineCount() > 1, !fixed);
     }
 
+    void open_moreOverlapsThanLevelsSaidOnce()
+    {
+        std::vector<CodingFixture::Seg> segs;
+        for (int i = 0; i < 129; ++i)
+            segs.push_back({10, 100, 4, i + 1});
+        CodingFixture f(wordText(300), true, segs);
+        f.ui.answerButton(Interaction::Ok);
+        QVERIFY(f.open());
+        QCOMPARE(f.ui.log().size(), 1);
+        QCOMPARE(f.ui.log().last().text, u"Kvaj - brug færre niveauer"_s);
+        QCOMPARE(f.ui.log().last().caption, u"Error"_s);
+        QCOMPARE(f.win->barWidth(), 127 * 7 + 14);
+        QCOMPARE(f.win->listLines().size(), 130);
+    }
+
     void listLine_formatOfLinesAndColumns()
     {
         CodingFixture f(linedText(), true, {{120, 300, 4, 3}});
