@@ -534,6 +534,11 @@ segmentUnit *TTextProc::addCoding(qint32 begin, qint32 end, Node *node)
     // The segment stands; a count the variable tables could not take is said.
     if (!error.isEmpty())
         ui.inform(error, segmentColl::errorCaption(), this);
+    // A memo under the new segment's number was left by a removed segment: keep it aside.
+    QString memoError;
+    if (!setAsideStaleSegmentMemo(m_main.state().projectFolder, m_fileId, s->number(), nullptr,
+                                  &memoError))
+        ui.inform(memoError, segmentColl::errorCaption(), this);
     return s;
 }
 

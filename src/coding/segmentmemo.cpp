@@ -35,3 +35,26 @@ bool deleteSegmentMemo(const QString &projectFolder, qint32 fileId, qint32 numbe
                                                                 file.errorString());
     return false;
 }
+
+bool setAsideStaleSegmentMemo(const QString &projectFolder, qint32 fileId, qint32 number,
+                              QString *keptAs, QString *error)
+{
+    const QString path = segmentMemoPath(projectFolder, fileId, number);
+    if (!QFileInfo(path).isFile())
+        return true;
+    const QString folder = segmentMemoFolder(projectFolder, fileId);
+    const QString base = u"unattached-"_s + segmentMemoFileName(number);
+    QString target = folder + u'/' + base;
+    for (int k = 2; QFileInfo::exists(target); ++k)
+        target = folder + u"/unattached-"_s + QString::number(k) + u'-' +
+                 segmentMemoFileName(number);
+    if (!QFile::rename(path, target)) {
+        if (error)
+            *error = u"The memo file %1 belongs to no segment and cannot be set aside."_s.arg(
+                QDir::toNativeSeparators(path));
+        return false;
+    }
+    if (keptAs)
+        *keptAs = target;
+    return true;
+}

@@ -21,3 +21,11 @@ QString segmentMemoPath(const QString &projectFolder, qint32 fileId, qint32 numb
 // that cannot be deleted gives false and *error names the file.
 bool deleteSegmentMemo(const QString &projectFolder, qint32 fileId, qint32 number,
                        QString *error = nullptr);
+
+// A memo file left by a segment that was removed without its memo (its number comes back when
+// the catalog is read again) must not be taken for the memo of a new segment with that number:
+// it is renamed "unattached-mem00012.rtf" (or "unattached-2-mem00012.rtf", ...) in the same
+// folder, so its text is kept. Nothing to do (true) when there is no such file; *keptAs names
+// the new file when one was set aside.
+bool setAsideStaleSegmentMemo(const QString &projectFolder, qint32 fileId, qint32 number,
+                              QString *keptAs = nullptr, QString *error = nullptr);

@@ -120,6 +120,23 @@ private Q_SLOTS:
         QVERIFY(!againModified);
     }
 
+    // A memo left under a number that comes back (its segment was removed without it) is set
+    // aside, not taken for the new segment's memo.
+    void newSegment_staleMemoUnderItsNumberIsSetAside()
+    {
+        CodingFixture f(wordText(200), true, {{10, 20, 4, 11}});
+        QVERIFY(QDir().mkpath(f.folder + u"/memo2"_s));
+        const QString stale = f.folder + u"/memo2/mem00012.rtf"_s;
+        QVERIFY(morlatest::writeAll(stale, "{\\rtf1 old thoughts\\par}"));
+        QVERIFY(f.open());
+        f.hold(30, 5);
+        f.pick(5);
+        QCOMPARE(f.segments().size(), 2);
+        QVERIFY(!QFileInfo::exists(stale));
+        QCOMPARE(morlatest::readAll(f.folder + u"/memo2/unattached-mem00012.rtf"_s),
+                 QByteArray("{\\rtf1 old thoughts\\par}"));
+    }
+
     void editMemo_withoutSegmentMakesOnlyTheFolder()
     {
         CodingFixture f(wordText(200));
