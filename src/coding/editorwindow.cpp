@@ -266,6 +266,7 @@ void TMainForm::clearText()
 {
     m_edit->clear();
     m_edit->setCurrentCharFormat(QTextCharFormat());
+    m_insertFormat = QTextCharFormat();
     applyFormattingRectangle();
     m_hasLines = false;
 }
@@ -299,7 +300,7 @@ void TMainForm::appendLine(const QString &text)
     c.movePosition(QTextCursor::End);
     if (m_hasLines || !m_edit->document()->isEmpty())
         c.insertBlock();
-    c.insertText(text, m_edit->currentCharFormat());
+    c.insertText(text, m_insertFormat);
     m_hasLines = true;
 }
 
@@ -315,6 +316,7 @@ void TMainForm::setInsertAttributes(const QString &family, const QColor &color, 
     cf.setForeground(color);
     if (pointSize > 0)
         cf.setFontPointSize(pointSize);
+    m_insertFormat = cf;
     m_edit->setCurrentCharFormat(cf);
 }
 

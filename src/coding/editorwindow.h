@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTextCharFormat>
 
 class AppState;
 class EditorRuler;
@@ -94,6 +95,7 @@ private:
     QString m_fileName;
     bool m_updatingControls = false; // updatingControls
     bool m_hasLines = false;         // appendLine has added a paragraph since the last clear
+    QTextCharFormat m_insertFormat;  // what appended lines get, wherever the caret stands
 };
 
 // Sets the main window's Edit > "Text" and makes the editor.

@@ -217,6 +217,25 @@ private Q_SLOTS:
         QCOMPARE(r->markerLeft(EditorRuler::FirstIndent), 66);
     }
 
+    // Reports append line after line in the attributes set once, wherever the caret is.
+    void appendLine_keepsInsertAttributesForEveryLine()
+    {
+        EditorFixture f;
+        TMainForm *e = f.editor();
+        e->setInsertAttributes(u"Courier New"_s, QColor(0, 0, 255), 9);
+        e->appendLine(u"first"_s);
+        e->textArea()->moveCursor(QTextCursor::Start);
+        e->appendLine(u"second"_s);
+        e->textArea()->moveCursor(QTextCursor::End);
+        e->appendLine(u"third"_s);
+        for (QTextBlock b = e->textArea()->document()->begin(); b.isValid(); b = b.next()) {
+            const QTextCharFormat cf = b.begin().fragment().charFormat();
+            QCOMPARE(cf.fontFamilies().toStringList().value(0), u"Courier New"_s);
+            QCOMPARE(cf.foreground().color(), QColor(0, 0, 255));
+            QCOMPARE(cf.fontPointSize(), 9.0);
+        }
+    }
+
     void print_toPdfThroughTheSeam()
     {
         EditorFixture f;
