@@ -16,4 +16,11 @@ int fail(Io &io, const QString &message)
     return 1;
 }
 
+QString oneLine(const QString &message, const QString &caption)
+{
+    QString text = message;
+    text.replace(u"\n\n"_s, u": "_s).replace(u'\n', u' ');
+    return caption.isEmpty() ? text : caption + u": "_s + text;
+}
+
 } // namespace cli

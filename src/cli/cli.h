@@ -36,6 +36,10 @@ struct Registrar
 // Prints "morla-cli: " and the message on stderr; returns the exit status 1.
 int fail(Io &io, const QString &message);
 
+// The program's message (a first line, then details after an empty line) on one line:
+// "caption: message: details".
+QString oneLine(const QString &message, const QString &caption = QString());
+
 } // namespace cli
 
 #define MORLA_CLI_CONCAT2(a, b) a##b

@@ -14,16 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString oneLine(const QString &message, const QString &caption = QString())
-{
-    QString text = message;
-    text.replace(u"\n\n"_s, u": "_s).replace(u'\n', u' ');
-    return caption.isEmpty() ? text : caption + u": "_s + text;
-}
-
 void note(cli::Io &io, const QString &message)
 {
-    io.err << u"morla-cli: "_s << oneLine(message) << u'\n';
+    io.err << u"morla-cli: "_s << cli::oneLine(message) << u'\n';
     io.err.flush();
 }
 
@@ -59,7 +52,7 @@ bool openForCoding(const QStringList &args, CodingSession &s, cli::Io &io)
     QStringList warnings;
     const ProjectResult r = loadProjectNow(args.at(0), s.tree, &s.paths, &warnings);
     if (!r.ok) {
-        cli::fail(io, oneLine(r.message, r.caption));
+        cli::fail(io, cli::oneLine(r.message, r.caption));
         return false;
     }
     for (const QString &w : std::as_const(warnings))
@@ -85,11 +78,11 @@ std::unique_ptr<segmentColl> openCatalog(CodingSession &s, qint32 length, Coding
     for (const QString &w : std::as_const(opened.warnings))
         note(io, w);
     if (!opened.catalog) {
-        cli::fail(io, oneLine(opened.message, opened.caption));
+        cli::fail(io, cli::oneLine(opened.message, opened.caption));
         return nullptr;
     }
     if (!opened.message.isEmpty())
-        note(io, oneLine(opened.message, opened.caption));
+        note(io, cli::oneLine(opened.message, opened.caption));
     return std::move(opened.catalog);
 }
 
@@ -122,7 +115,7 @@ int runCode(const QStringList &args, cli::Io &io)
     QString text;
     QString error;
     if (!LoadedText::catalogTextOf(s.file->name(), &text, &error))
-        return cli::fail(io, s.file->name() + u" kan ikke åbnes"_s + u": "_s + oneLine(error));
+        return cli::fail(io, s.file->name() + u" kan ikke åbnes"_s + u": "_s + cli::oneLine(error));
     const qint32 length = qint32(text.size());
     if (begin < 0 || end < begin || end > length)
         return cli::fail(
@@ -137,7 +130,7 @@ int runCode(const QStringList &args, cli::Io &io)
     // As coding a selection does: the stored end is one past the selection's last character.
     segmentUnit *seg = cat->addSegment(begin, end, node, &error);
     if (!seg)
-        return cli::fail(io, oneLine(error));
+        return cli::fail(io, cli::oneLine(error));
     if (!error.isEmpty())
         note(io, error);
     for (int i = 0; i < cat->unleveledCount(); ++i)
@@ -180,12 +173,12 @@ int runCatalog(const QStringList &args, cli::Io &io)
 {
     ProjectPaths paths;
     if (const ProjectResult found = checkProjectFolder(args.at(0), false, &paths); !found.ok)
-        return cli::fail(io, oneLine(found.message, found.caption));
+        return cli::fail(io, cli::oneLine(found.message, found.caption));
     // Only reads: no table is opened and nothing is written, not even a fresh catalog.
     NodeTree tree;
     const NodeFileResult read = readNodeFile(tree, paths.nodeFile());
     if (!read.ok)
-        return cli::fail(io, oneLine(read.message, read.caption));
+        return cli::fail(io, cli::oneLine(read.message, read.caption));
     Node *file = textFileNode(tree, args.at(1));
     if (!file)
         return cli::fail(io, u"Error: not a text file of the project: "_s + args.at(1));
@@ -197,9 +190,9 @@ int runCatalog(const QStringList &args, cli::Io &io)
     for (const QString &w : std::as_const(opened.warnings))
         note(io, w);
     if (!opened.catalog)
-        return cli::fail(io, oneLine(opened.message, opened.caption));
+        return cli::fail(io, cli::oneLine(opened.message, opened.caption));
     if (!opened.message.isEmpty())
-        note(io, oneLine(opened.message, opened.caption));
+        note(io, cli::oneLine(opened.message, opened.caption));
     if (opened.created)
         note(io, u"the text has no catalog yet; this is the catalog it would get"_s);
     io.out << opened.catalog->catalogText();

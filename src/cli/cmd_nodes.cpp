@@ -20,7 +20,7 @@ int runTree(const QStringList &args, cli::Io &io)
     io.out << nodeFileText(tree.topNode());
     io.out.flush();
     if (!r.ok)
-        return cli::fail(io, QString(r.message).replace(u"\n\n"_s, u": "_s));
+        return cli::fail(io, cli::oneLine(r.message));
     return 0;
 }
 
@@ -29,7 +29,7 @@ int runPrintTree(const QStringList &args, cli::Io &io)
     NodeTree tree;
     const NodeFileResult r = readNodeFile(tree, ProjectPaths::forFolder(args.at(0)).nodeFile());
     if (!r.ok)
-        return cli::fail(io, QString(r.message).replace(u"\n\n"_s, u": "_s));
+        return cli::fail(io, cli::oneLine(r.message));
     const Node *start = tree.topNode();
     if (args.size() > 1) {
         bool ok = false;

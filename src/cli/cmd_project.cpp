@@ -15,17 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The program's message on one line: "caption: message", details after a colon.
-QString oneLine(const QString &message, const QString &caption = QString())
-{
-    QString text = message;
-    text.replace(u"\n\n"_s, u": "_s).replace(u'\n', u' ');
-    return caption.isEmpty() ? text : caption + u": "_s + text;
-}
-
 int failWith(cli::Io &io, const ProjectResult &r)
 {
-    return cli::fail(io, oneLine(r.message, r.caption));
+    return cli::fail(io, cli::oneLine(r.message, r.caption));
 }
 
 // The text files named on the command line as full paths, each checked as the file chooser
@@ -41,7 +33,7 @@ bool textFileArguments(const QStringList &args, QStringList *paths, cli::Io &io)
         const QString path = QDir::cleanPath(fi.absoluteFilePath());
         QString message;
         if (!checkTextFilePath(path, &message)) {
-            cli::fail(io, oneLine(message, u"Error"_s));
+            cli::fail(io, cli::oneLine(message, u"Error"_s));
             return false;
         }
         paths->append(path);
@@ -82,7 +74,7 @@ bool openForChange(const QString &folder, NodeTree &tree, ProjectPaths *p, cli::
         return false;
     }
     for (const QString &w : std::as_const(warnings))
-        io.err << u"morla-cli: "_s << oneLine(w) << u'\n';
+        io.err << u"morla-cli: "_s << cli::oneLine(w) << u'\n';
     if (!tree.filesNode() || !variableTable(tree.filesNode())) {
         cli::fail(io, u"Error: the project has no files table to bring in line"_s);
         return false;
@@ -97,9 +89,9 @@ int finishChange(NodeTree &tree, const ProjectPaths &p, cli::Io &io)
     const SyncResult s = syncVariableTable(tree, tree.filesNode(), p.folder);
     const NodeFileResult written = writeNodeFile(tree, p.nodeFile());
     if (!written.ok)
-        return cli::fail(io, oneLine(written.message, written.caption));
+        return cli::fail(io, cli::oneLine(written.message, written.caption));
     if (!s.ok())
-        return cli::fail(io, oneLine(s.error, u"Error"_s));
+        return cli::fail(io, cli::oneLine(s.error, u"Error"_s));
     return 0;
 }
 
@@ -169,7 +161,7 @@ int runTable(const QStringList &args, cli::Io &io)
     NodeTree tree;
     const NodeFileResult read = readNodeFile(tree, p.nodeFile());
     if (!read.ok)
-        return cli::fail(io, oneLine(read.message, read.caption));
+        return cli::fail(io, cli::oneLine(read.message, read.caption));
     const Node *node = tree.findNodeById(id);
     if (!node)
         return cli::fail(io, u"Error: no node has the identifier "_s + args.at(1));
@@ -178,7 +170,7 @@ int runTable(const QStringList &args, cli::Io &io)
                                  u") has no variable table"_s);
     DbfTable t;
     if (!t.open(variableTablePath(p.folder, id)))
-        return cli::fail(io, oneLine(t.errorString(), u"Error"_s));
+        return cli::fail(io, cli::oneLine(t.errorString(), u"Error"_s));
     QStringList header;
     for (const DbfField &f : t.fields())
         header.append(f.name);

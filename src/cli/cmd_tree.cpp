@@ -16,12 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString oneLine(const QString &message)
-{
-    QString text = message;
-    return text.replace(u"\n\n"_s, u": "_s).replace(u'\n', u' ');
-}
-
 // The options among args (those beginning with "--"), taken out of args. An option that is
 // not among allowed is refused.
 bool takeOptions(QStringList &args, const QStringList &allowed, QStringList *options,
@@ -50,11 +44,11 @@ public:
         QStringList warnings;
         const ProjectResult r = loadProjectNow(folder, state.tree, &paths, &warnings);
         if (!r.ok) {
-            cli::fail(io, oneLine(r.message));
+            cli::fail(io, cli::oneLine(r.message));
             return false;
         }
         for (const QString &w : std::as_const(warnings))
-            io.err << u"morla-cli: warning: "_s << oneLine(w) << Qt::endl;
+            io.err << u"morla-cli: warning: "_s << cli::oneLine(w) << Qt::endl;
         state.setProject(paths);
         m_editor = std::make_unique<TreeEditor>(state);
         return true;
@@ -85,15 +79,15 @@ public:
         if (state.tree.treeModified()) {
             const NodeFileResult r = writeNodeFile(state.tree, state.nodeFilePath());
             if (!r.ok)
-                return cli::fail(io, oneLine(r.message));
+                return cli::fail(io, cli::oneLine(r.message));
         }
         for (const QString &p : m_editor->takeDeletionProblems())
-            io.err << u"morla-cli: warning: "_s << oneLine(p) << Qt::endl;
+            io.err << u"morla-cli: warning: "_s << cli::oneLine(p) << Qt::endl;
         if (!reindex && !state.reindexPending)
             return 0;
         const ReindexResult r = reindexCatalogs(state, nullptr);
         for (const QString &m : r.messages)
-            cli::fail(io, oneLine(r.caption + u": "_s + m));
+            cli::fail(io, cli::oneLine(r.caption + u": "_s + m));
         return r.ok() ? 0 : 1;
     }
 

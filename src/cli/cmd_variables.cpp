@@ -16,12 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString oneLine(const QString &message)
-{
-    QString text = message;
-    return text.replace(u"\n\n"_s, u": "_s).replace(u'\n', u' ');
-}
-
 // A project opened for one change of its variable tables.
 class TableSession
 {
@@ -31,11 +25,11 @@ public:
         QStringList warnings;
         const ProjectResult r = loadProjectNow(folder, tree, &paths, &warnings);
         if (!r.ok) {
-            cli::fail(io, oneLine(r.message));
+            cli::fail(io, cli::oneLine(r.message));
             return false;
         }
         for (const QString &w : std::as_const(warnings))
-            io.err << u"morla-cli: warning: "_s << oneLine(w) << Qt::endl;
+            io.err << u"morla-cli: warning: "_s << cli::oneLine(w) << Qt::endl;
         return true;
     }
 
@@ -69,10 +63,10 @@ public:
         const SyncResult r = syncVariableTable(tree, node, paths.folder);
         if (!r.ok()) {
             if (!r.showable) {
-                cli::fail(io, oneLine(r.error));
+                cli::fail(io, cli::oneLine(r.error));
                 return nullptr;
             }
-            io.err << u"morla-cli: warning: "_s << oneLine(r.error) << Qt::endl;
+            io.err << u"morla-cli: warning: "_s << cli::oneLine(r.error) << Qt::endl;
         }
         if (r.dropped) {
             finish(io);
@@ -96,7 +90,7 @@ public:
             return 0;
         const NodeFileResult r = writeNodeFile(tree, paths.nodeFile());
         if (!r.ok)
-            return cli::fail(io, oneLine(r.message));
+            return cli::fail(io, cli::oneLine(r.message));
         return 0;
     }
 
@@ -116,7 +110,7 @@ int runValuesCreate(const QStringList &args, cli::Io &io)
         return cli::fail(io, why);
     QString error;
     if (!createValueTable(t.tree, n, t.paths.folder, &error))
-        return cli::fail(io, oneLine(error));
+        return cli::fail(io, cli::oneLine(error));
     return t.finish(io);
 }
 
@@ -132,7 +126,7 @@ int runValuesRemove(const QStringList &args, cli::Io &io)
         return cli::fail(io, why);
     QString error;
     if (!removeValueTable(t.tree, n, t.paths.folder, &error))
-        return cli::fail(io, oneLine(error));
+        return cli::fail(io, cli::oneLine(error));
     return t.finish(io);
 }
 
@@ -168,7 +162,7 @@ int runVariablesAdd(const QStringList &args, cli::Io &io)
     const bool ok = addVariables(*table, names, sizes, t.paths.folder, &error);
     const int written = t.finish(io);
     if (!ok)
-        return cli::fail(io, oneLine(error));
+        return cli::fail(io, cli::oneLine(error));
     return written;
 }
 
@@ -195,7 +189,7 @@ int runVariablesRemove(const QStringList &args, cli::Io &io)
     const bool ok = removeVariables(*table, toRemove, t.paths.folder, &error);
     const int written = t.finish(io);
     if (!ok)
-        return cli::fail(io, oneLine(error));
+        return cli::fail(io, cli::oneLine(error));
     return written;
 }
 
@@ -229,7 +223,7 @@ int runSetValue(const QStringList &args, cli::Io &io)
     const bool ok = setVariableValue(*table, row, field, args.at(4), &why);
     const int written = t.finish(io);
     if (!ok)
-        return cli::fail(io, oneLine(why));
+        return cli::fail(io, cli::oneLine(why));
     return written;
 }
 
