@@ -594,6 +594,9 @@ void TTextProc::updateBarWidth()
 void TTextProc::codeHeldRange(Node *node)
 {
     AppState &st = m_main.state();
+    // The memo of a segment whose code is changed goes with its new segment.
+    const qint32 changedNumber = st.pickMode == pickChangeCode ? m_changedNumber : 0;
+    m_changedNumber = 0;
     if (!m_codingCatalog) {
         st.pickMode = pickNone;
         return;
@@ -602,6 +605,11 @@ void TTextProc::codeHeldRange(Node *node)
         m_main.interaction().timedMessage(segmentColl::topOrFileNodeText(), 5);
     } else if (segmentUnit *s = addCoding(st.selStart, st.selStart + st.selLength, node)) {
         m_selectedSegment = s;
+        if (changedNumber > 0) {
+            QString error;
+            if (!moveSegmentMemo(st.projectFolder, m_fileId, changedNumber, s->number(), &error))
+                m_main.interaction().inform(error, segmentColl::errorCaption(), this);
+        }
         if (m_codingCatalog->unleveledCount() > 0)
             m_main.interaction().inform(segmentColl::levelsExhaustedText(),
                                         segmentColl::errorCaption(), this);
@@ -706,9 +714,11 @@ void TTextProc::changeCode()
     AppState &st = m_main.state();
     const qint32 begin = s->begin();
     const qint32 length = s->end() - s->begin();
+    const qint32 number = s->number();
     // The main segment stays; nothing is to be coded anew then.
     if (!removeCoding(s))
         return;
+    m_changedNumber = number;
     m_selectedSegment = nullptr;
     m_selectedListLine = -1;
     updateBarWidth();

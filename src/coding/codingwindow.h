@@ -166,6 +166,7 @@ private:
     int m_lineBelowView = 0;
     qint32 m_textLength = 0;
     qint32 m_fileId = 0;
+    qint32 m_changedNumber = 0; // the removed segment whose code "Change code" gives anew
     bool m_shiftSelecting = false;
     bool m_placed = false;
 

@@ -58,3 +58,19 @@ bool setAsideStaleSegmentMemo(const QString &projectFolder, qint32 fileId, qint3
         *keptAs = target;
     return true;
 }
+
+bool moveSegmentMemo(const QString &projectFolder, qint32 fileId, qint32 from, qint32 to,
+                     QString *error)
+{
+    const QString source = segmentMemoPath(projectFolder, fileId, from);
+    if (from == to || !QFileInfo(source).isFile())
+        return true;
+    if (!setAsideStaleSegmentMemo(projectFolder, fileId, to, nullptr, error))
+        return false;
+    if (QFile::rename(source, segmentMemoPath(projectFolder, fileId, to)))
+        return true;
+    if (error)
+        *error = u"The memo file %1 cannot be given to segment %2."_s.arg(
+            QDir::toNativeSeparators(source), QString::number(to));
+    return false;
+}

@@ -29,3 +29,8 @@ bool deleteSegmentMemo(const QString &projectFolder, qint32 fileId, qint32 numbe
 // the new file when one was set aside.
 bool setAsideStaleSegmentMemo(const QString &projectFolder, qint32 fileId, qint32 number,
                               QString *keptAs = nullptr, QString *error = nullptr);
+
+// Gives the memo of segment `from` to segment `to` (a segment coded anew): the file is renamed.
+// Nothing to do (true) when `from` has no memo; a memo `to` already has is set aside first.
+bool moveSegmentMemo(const QString &projectFolder, qint32 fileId, qint32 from, qint32 to,
+                     QString *error = nullptr);

@@ -137,6 +137,24 @@ private Q_SLOTS:
                  QByteArray("{\\rtf1 old thoughts\\par}"));
     }
 
+    // "Change code of segment" codes the span anew under a new number; its memo goes along.
+    void changeCode_memoFollowsTheNewSegment()
+    {
+        CodingFixture f(wordText(200), true, {{10, 20, 4, 12}});
+        QVERIFY(QDir().mkpath(f.folder + u"/memo2"_s));
+        QVERIFY(morlatest::writeAll(f.folder + u"/memo2/mem00012.rtf"_s, "{\\rtf1 why\\par}"));
+        QVERIFY(f.open());
+        f.clickListLine(1);
+        f.trigger("ChangeCode");
+        f.pick(7);
+        const segmentUnit *s = f.win->selectedSegment();
+        QVERIFY(s);
+        QCOMPARE(s->number(), 13);
+        QVERIFY(!QFileInfo::exists(f.folder + u"/memo2/mem00012.rtf"_s));
+        QCOMPARE(morlatest::readAll(f.folder + u"/memo2/mem00013.rtf"_s),
+                 QByteArray("{\\rtf1 why\\par}"));
+    }
+
     void editMemo_withoutSegmentMakesOnlyTheFolder()
     {
         CodingFixture f(wordText(200));
