@@ -71,6 +71,12 @@ public:
         return n;
     }
 
+    // Opens the project and finds the node an argument names; null (said why) when either fails.
+    Node *openAt(const QString &folder, const QString &nodeArg, cli::Io &io)
+    {
+        return open(folder, io) ? node(nodeArg, io) : nullptr;
+    }
+
     // Writes the node file when the tree changed, warns of table files a deletion could not
     // remove, and reindexes the catalogs when the edit left them behind the tree (or reindex
     // says so). The exit status: 1 when the node file or a catalog could not be written.
@@ -113,9 +119,7 @@ int runAddNode(const QStringList &arguments, cli::Io &io)
     if (const QString problem = TreeEditor::nameProblem(args.at(2)); !problem.isEmpty())
         return cli::fail(io, problem);
     TreeSession t;
-    if (!t.open(args.at(0), io))
-        return 1;
-    Node *s = t.node(args.at(1), io);
+    Node *s = t.openAt(args.at(0), args.at(1), io);
     if (!s)
         return 1;
     const auto place = options.contains(u"--side"_s) ? TreeEditor::Place::Side
@@ -135,9 +139,7 @@ int runRename(const QStringList &args, cli::Io &io)
     if (const QString problem = TreeEditor::nameProblem(args.at(2)); !problem.isEmpty())
         return cli::fail(io, problem);
     TreeSession t;
-    if (!t.open(args.at(0), io))
-        return 1;
-    Node *s = t.node(args.at(1), io);
+    Node *s = t.openAt(args.at(0), args.at(1), io);
     if (!s)
         return 1;
     const QString name = TreeEditor::typedName(args.at(2));
@@ -150,9 +152,7 @@ int runRename(const QStringList &args, cli::Io &io)
 int runState(const QStringList &args, cli::Io &io, bool passive)
 {
     TreeSession t;
-    if (!t.open(args.at(0), io))
-        return 1;
-    Node *s = t.node(args.at(1), io);
+    Node *s = t.openAt(args.at(0), args.at(1), io);
     if (!s)
         return 1;
     passive ? t.editor().pacify(s) : t.editor().activate(s);
@@ -180,9 +180,7 @@ int runMove(const QStringList &arguments, cli::Io &io)
             io, u"usage: morla-cli move PROJECT-FOLDER NODE-ID TARGET-ID --before|--into"_s);
     }
     TreeSession t;
-    if (!t.open(args.at(0), io))
-        return 1;
-    Node *dragged = t.node(args.at(1), io);
+    Node *dragged = t.openAt(args.at(0), args.at(1), io);
     if (!dragged)
         return 1;
     Node *target = t.node(args.at(2), io);
@@ -204,9 +202,7 @@ int runMove(const QStringList &arguments, cli::Io &io)
 int runSort(const QStringList &args, cli::Io &io)
 {
     TreeSession t;
-    if (!t.open(args.at(0), io))
-        return 1;
-    Node *s = t.node(args.at(1), io);
+    Node *s = t.openAt(args.at(0), args.at(1), io);
     if (!s)
         return 1;
     if (const QString refusal = t.editor().sortRefusal(s); !refusal.isEmpty())
@@ -225,9 +221,7 @@ int runDelete(const QStringList &arguments, cli::Io &io)
         return cli::fail(io, u"usage: morla-cli delete PROJECT-FOLDER NODE-ID [--lower]"_s);
     const bool lower = options.contains(u"--lower"_s);
     TreeSession t;
-    if (!t.open(args.at(0), io))
-        return 1;
-    Node *s = t.node(args.at(1), io);
+    Node *s = t.openAt(args.at(0), args.at(1), io);
     if (!s)
         return 1;
     if (const QString refusal = t.editor().deleteRefusal(s, lower); !refusal.isEmpty())

@@ -47,6 +47,12 @@ public:
         return n;
     }
 
+    // Opens the project and finds the node an argument names; null (said why) when either fails.
+    Node *openAt(const QString &folder, const QString &nodeArg, cli::Io &io)
+    {
+        return open(folder, io) ? node(nodeArg, io) : nullptr;
+    }
+
     // The node's table brought in line with its children, as the window's commands do before
     // they show it; null (after saying why) when the window would show nothing.
     VariableTable *shownTable(Node *node, cli::Io &io)
@@ -101,9 +107,7 @@ public:
 int runValuesCreate(const QStringList &args, cli::Io &io)
 {
     TableSession t;
-    if (!t.open(args.at(0), io))
-        return 1;
-    Node *n = t.node(args.at(1), io);
+    Node *n = t.openAt(args.at(0), args.at(1), io);
     if (!n)
         return 1;
     if (const QString why = createValueTableRefusal(t.tree, n); !why.isEmpty())
@@ -117,9 +121,7 @@ int runValuesCreate(const QStringList &args, cli::Io &io)
 int runValuesRemove(const QStringList &args, cli::Io &io)
 {
     TableSession t;
-    if (!t.open(args.at(0), io))
-        return 1;
-    Node *n = t.node(args.at(1), io);
+    Node *n = t.openAt(args.at(0), args.at(1), io);
     if (!n)
         return 1;
     if (const QString why = removeValueTableRefusal(t.tree, n); !why.isEmpty())
@@ -150,9 +152,7 @@ int runVariablesAdd(const QStringList &args, cli::Io &io)
         sizes.append(sizeText);
     }
     TableSession t;
-    if (!t.open(args.at(0), io))
-        return 1;
-    Node *n = t.node(args.at(1), io);
+    Node *n = t.openAt(args.at(0), args.at(1), io);
     if (!n)
         return 1;
     VariableTable *table = t.shownTable(n, io);
@@ -169,9 +169,7 @@ int runVariablesAdd(const QStringList &args, cli::Io &io)
 int runVariablesRemove(const QStringList &args, cli::Io &io)
 {
     TableSession t;
-    if (!t.open(args.at(0), io))
-        return 1;
-    Node *n = t.node(args.at(1), io);
+    Node *n = t.openAt(args.at(0), args.at(1), io);
     if (!n)
         return 1;
     VariableTable *table = t.shownTable(n, io);
@@ -196,9 +194,7 @@ int runVariablesRemove(const QStringList &args, cli::Io &io)
 int runSetValue(const QStringList &args, cli::Io &io)
 {
     TableSession t;
-    if (!t.open(args.at(0), io))
-        return 1;
-    Node *n = t.node(args.at(1), io);
+    Node *n = t.openAt(args.at(0), args.at(1), io);
     if (!n)
         return 1;
     VariableTable *table = t.shownTable(n, io);
