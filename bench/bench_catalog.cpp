@@ -1,10 +1,10 @@
 // Catalog reading, writing, adding and removing on generated catalogs: a tree of 200 codes and
 // one text, with segments spread densely over the text (20 positions per segment), 10 to 500
 // positions long.
-#include "coding/catalogfilename.h"
-#include "coding/segmentcoll.h"
-#include "nodes/nodetree.h"
-#include "platform/progress.h"
+#include "core/catalog/catalogfilename.h"
+#include "core/catalog/catalog.h"
+#include "core/nodes/nodetree.h"
+#include "core/platform/progress.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -96,7 +96,7 @@ struct Corpus
                      QByteArray::number(r.id) + ' ' + QByteArray::number(number++) + " 0 0\r\n";
         writeFile(bytes);
         // Normalised by one round through the catalog, so the file is what the program writes.
-        auto r = segmentColl::openCatalog(context(), file, length, false);
+        auto r = Catalog::openCatalog(context(), file, length, false);
         return catalogs.emplace(n, r.catalog->catalogBytes()).first->second;
     }
 
@@ -126,7 +126,7 @@ void BM_openCatalog(benchmark::State &state)
     const int n = int(state.range(0));
     c.writeFile(c.catalog(n));
     for (auto _ : state) {
-        auto r = segmentColl::openCatalog(c.context(), c.file, -1, false);
+        auto r = Catalog::openCatalog(c.context(), c.file, -1, false);
         benchmark::DoNotOptimize(r.catalog->segmentCount());
     }
     state.SetComplexityN(n);
@@ -138,7 +138,7 @@ void BM_writeCatalog(benchmark::State &state)
     Corpus &c = corpus();
     const int n = int(state.range(0));
     c.writeFile(c.catalog(n));
-    auto r = segmentColl::openCatalog(c.context(), c.file, -1, false);
+    auto r = Catalog::openCatalog(c.context(), c.file, -1, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(r.catalog->writeCatalog());
     state.SetComplexityN(n);
@@ -151,7 +151,7 @@ void BM_catalogBytes(benchmark::State &state)
     Corpus &c = corpus();
     const int n = int(state.range(0));
     c.writeFile(c.catalog(n));
-    auto r = segmentColl::openCatalog(c.context(), c.file, -1, false);
+    auto r = Catalog::openCatalog(c.context(), c.file, -1, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(r.catalog->catalogBytes());
     state.SetComplexityN(n);
@@ -163,14 +163,14 @@ void BM_addSegment(benchmark::State &state)
     Corpus &c = corpus();
     const int n = int(state.range(0));
     c.writeFile(c.catalog(n));
-    auto r = segmentColl::openCatalog(c.context(), c.file, -1, false);
-    segmentColl &cat = *r.catalog;
+    auto r = Catalog::openCatalog(c.context(), c.file, -1, false);
+    Catalog &cat = *r.catalog;
     const qint32 length = cat.mainSegment()->end();
     QRandomGenerator rng{7};
     for (auto _ : state) {
         const qint32 b = qint32(rng.bounded(length));
         Node *node = c.codes[rng.bounded(quint32(c.codes.size()))];
-        segmentUnit *s = cat.addSegment(b, std::min(length, b + 100), node);
+        Segment *s = cat.addSegment(b, std::min(length, b + 100), node);
         state.PauseTiming();
         cat.removeSegment(s);
         state.ResumeTiming();
@@ -182,15 +182,15 @@ void BM_removeSegment(benchmark::State &state)
     Corpus &c = corpus();
     const int n = int(state.range(0));
     c.writeFile(c.catalog(n));
-    auto r = segmentColl::openCatalog(c.context(), c.file, -1, false);
-    segmentColl &cat = *r.catalog;
+    auto r = Catalog::openCatalog(c.context(), c.file, -1, false);
+    Catalog &cat = *r.catalog;
     const qint32 length = cat.mainSegment()->end();
     QRandomGenerator rng{7};
     for (auto _ : state) {
         state.PauseTiming();
         const qint32 b = qint32(rng.bounded(length));
         Node *node = c.codes[rng.bounded(quint32(c.codes.size()))];
-        segmentUnit *s = cat.addSegment(b, std::min(length, b + 100), node);
+        Segment *s = cat.addSegment(b, std::min(length, b + 100), node);
         state.ResumeTiming();
         cat.removeSegment(s);
     }
@@ -201,7 +201,7 @@ void BM_assignLevels(benchmark::State &state)
     Corpus &c = corpus();
     const int n = int(state.range(0));
     c.writeFile(c.catalog(n));
-    auto r = segmentColl::openCatalog(c.context(), c.file, -1, false);
+    auto r = Catalog::openCatalog(c.context(), c.file, -1, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(r.catalog->assignLevels());
     state.SetComplexityN(n);
@@ -242,7 +242,7 @@ void BM_catalogMemory(benchmark::State &state)
         sampler.base = heapInUse();
         CatalogContext context = c.context();
         context.progress = &sampler;
-        auto r = segmentColl::openCatalog(context, c.file, -1, false);
+        auto r = Catalog::openCatalog(context, c.file, -1, false);
         sampler.sample();
         retained = double(heapInUse() - sampler.base);
         peak = double(sampler.peak);
@@ -252,7 +252,7 @@ void BM_catalogMemory(benchmark::State &state)
     state.counters["retained_per_segment"] = retained / n;
     state.counters["peak_bytes"] = peak;
     state.counters["peak_per_segment"] = peak / n;
-    state.counters["sizeof_segmentUnit"] = double(sizeof(segmentUnit));
+    state.counters["sizeof_segmentUnit"] = double(sizeof(Segment));
 }
 
 } // namespace

@@ -6,16 +6,16 @@
 // Build and run: cmake -B build-bench -DMORLA_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 //                cmake --build build-bench --target bench_codingwindow
 //                build-bench/bench/bench_codingwindow
-#include "app/mainwindow.h"
-#include "coding/barmargin.h"
-#include "coding/catalogfilename.h"
-#include "coding/codingtextpane.h"
-#include "coding/codingwindow.h"
-#include "coding/segmentcoll.h"
-#include "nodes/nodefile.h"
-#include "platform/interaction.h"
-#include "platform/settings.h"
-#include "variables/variabletable.h"
+#include "ui/shell/mainwindow.h"
+#include "ui/coding/barmargin.h"
+#include "core/catalog/catalogfilename.h"
+#include "ui/coding/codingtextpane.h"
+#include "ui/coding/codingwindow.h"
+#include "core/catalog/catalog.h"
+#include "core/nodes/nodefile.h"
+#include "ui/shell/interaction.h"
+#include "core/platform/settings.h"
+#include "core/variables/variabletable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -141,8 +141,8 @@ struct Program
     Corpus corpus;
     QuietInteraction ui;
     SettingsStore settings{corpus.dir.filePath(u"settings.ini"_s)};
-    TFMain main{ui, settings};
-    TTextProc *window = nullptr;
+    MainWindow main{ui, settings};
+    CodingWindow *window = nullptr;
 
     Program()
     {
@@ -150,7 +150,7 @@ struct Program
         main.openProject(corpus.folder);
         main.setCommandState(true);
         main.show();
-        window = main.findChild<TTextProc *>();
+        window = main.findChild<CodingWindow *>();
         main.selectNode(main.state().tree.findNodeById(2));
     }
     bool open()
@@ -212,14 +212,14 @@ void BM_AddSegment(benchmark::State &state)
     p.window->textPane()->verticalScrollBar()->setValue(
         p.window->textPane()->verticalScrollBar()->maximum() / 2);
     QRandomGenerator rng(3);
-    AppState &st = p.main.state();
+    ProjectSession &st = p.main.state();
     for (auto _ : state) {
         st.selStart = p.window->textLength() / 2 + int(rng.bounded(5000));
         st.selLength = 200;
         st.pickMode = pickCode;
         p.window->codeHeldRange(st.tree.findNodeById(3 + int(rng.bounded(kCodes))));
         state.PauseTiming();
-        segmentColl *cat = p.window->catalog();
+        Catalog *cat = p.window->catalog();
         cat->removeSegment(cat->findSegment(cat->nextNumber() - 1));
         state.ResumeTiming();
     }

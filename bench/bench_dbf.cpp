@@ -1,7 +1,7 @@
 // The dBase layer on generated variable tables: opening, finding a row by name, one edit with
 // and without an index key changing (each flushed to disk; the index file is rewritten whole
 // when a key changes), and the rebuild of a table through the batch move.
-#include "platform/dbase/dbftable.h"
+#include "core/platform/dbase/dbftable.h"
 
 #include <QTemporaryDir>
 

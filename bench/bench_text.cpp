@@ -7,7 +7,7 @@
 // file (the yardstick of the issue; skipped when unrtf is not installed).
 //
 // Build and run: cmake --preset bench && cmake --build build-bench && build-bench/bench/bench_text
-#include "coding/loadedtext.h"
+#include "core/text/loadedtext.h"
 
 #include <QFile>
 #include <QFileInfo>

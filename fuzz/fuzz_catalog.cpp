@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the catalog reader. The reader must never crash or loop; the three
 // orders and their indexes must stay consistent while segments are added and removed; and
 // what it writes must read back to the same catalog.
-#include "coding/segmentcoll.h"
-#include "nodes/nodefile.h"
-#include "nodes/nodetree.h"
+#include "core/catalog/catalog.h"
+#include "core/nodes/nodefile.h"
+#include "core/nodes/nodetree.h"
 
 #include <QBuffer>
 
@@ -29,7 +29,7 @@ NodeTree &tree()
     return *t;
 }
 
-segmentColl::OpenResult read(const QByteArray &bytes, qint32 length)
+Catalog::OpenResult read(const QByteArray &bytes, qint32 length)
 {
     CatalogContext context;
     context.tree = &tree();
@@ -37,10 +37,10 @@ segmentColl::OpenResult read(const QByteArray &bytes, qint32 length)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return segmentColl::readCatalog(context, tree().findNodeById(2), length, false, buffer);
+    return Catalog::readCatalog(context, tree().findNodeById(2), length, false, buffer);
 }
 
-void check(const segmentColl &cat)
+void check(const Catalog &cat)
 {
     if (!cat.checkConsistency().isEmpty())
         std::abort();
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto r = read(bytes, length);
     if (!r.catalog)
         return 0;
-    segmentColl &cat = *r.catalog;
+    Catalog &cat = *r.catalog;
     check(cat);
 
     // Written and read back, the catalog is the same, and a second round changes nothing.
@@ -71,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Segments made from the input's first bytes, then every other one removed.
     static const qint32 codes[] = {3, 7, 4, 5, 12, 6, 8, 9, 10};
-    std::vector<segmentUnit *> added;
+    std::vector<Segment *> added;
     for (size_t i = 0; i + 1 < size && i < 32; i += 2) {
         const qint32 b = qint32(data[i]) * 13;
-        segmentUnit *s =
+        Segment *s =
             cat.addSegment(b, b + data[i + 1], tree().findNodeById(codes[data[i] % 9]));
         if (!s) {
             // Only a catalog whose numbers have run out refuses a new segment.

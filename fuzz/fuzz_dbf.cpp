@@ -2,8 +2,8 @@
 // table file; when it holds the marker "MDXSPLIT", the bytes after it are the table's index
 // file. The readers must never crash or loop, and a table that opens must be walkable: every
 // cell readable, every index order a permutation of the rows, every text cell writable back.
-#include "platform/dbase/dbftable.h"
-#include "platform/dbase/mdxfile.h"
+#include "core/platform/dbase/dbftable.h"
+#include "core/platform/dbase/mdxfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the node file reader, then writes what it read and reads that back:
 // the reader must never crash or loop, and whatever it keeps must round-trip.
-#include "nodes/nodefile.h"
-#include "nodes/nodetree.h"
+#include "core/nodes/nodefile.h"
+#include "core/nodes/nodetree.h"
 
 #include <QCoreApplication>
 

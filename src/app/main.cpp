@@ -1,6 +1,6 @@
-#include "app/mainwindow.h"
-#include "app/qtinteraction.h"
-#include "platform/settings.h"
+#include "ui/shell/mainwindow.h"
+#include "ui/shell/qtinteraction.h"
+#include "core/platform/settings.h"
 
 #include <QApplication>
 
@@ -14,7 +14,7 @@ int main(int argc, char **argv)
 
     QtInteraction ui;
     SettingsStore settings;
-    TFMain main(ui, settings);
+    MainWindow main(ui, settings);
     ui.setMessageWindow(main.messageWindow());
     main.show();
     return app.exec();

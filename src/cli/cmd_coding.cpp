@@ -1,11 +1,11 @@
 // Subcommands on the codings of one text: code a span, remove a coding, print a catalog.
 #include "cli/cli.h"
-#include "coding/loadedtext.h"
-#include "coding/segmentcoll.h"
-#include "coding/variabletablecounter.h"
-#include "nodes/nodefile.h"
-#include "nodes/nodetree.h"
-#include "project/projectlifecycle.h"
+#include "core/text/loadedtext.h"
+#include "core/catalog/catalog.h"
+#include "core/catalog/variabletablecounter.h"
+#include "core/nodes/nodefile.h"
+#include "core/nodes/nodetree.h"
+#include "core/project/projectlifecycle.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,14 +67,14 @@ bool openForCoding(const QStringList &args, CodingSession &s, cli::Io &io)
 
 // Opens the catalog of the session's text as the coding window does: with the text's length
 // and the count in the files table refreshed.
-std::unique_ptr<segmentColl> openCatalog(CodingSession &s, qint32 length, CodingCounter *counter,
+std::unique_ptr<Catalog> openCatalog(CodingSession &s, qint32 length, CodingCounter *counter,
                                          cli::Io &io)
 {
     CatalogContext context;
     context.tree = &s.tree;
     context.projectFolder = s.paths.folder;
     context.counter = counter;
-    segmentColl::OpenResult opened = segmentColl::openCatalog(context, s.file, length, true);
+    Catalog::OpenResult opened = Catalog::openCatalog(context, s.file, length, true);
     for (const QString &w : std::as_const(opened.warnings))
         note(io, w);
     if (!opened.catalog) {
@@ -86,11 +86,11 @@ std::unique_ptr<segmentColl> openCatalog(CodingSession &s, qint32 length, Coding
     return std::move(opened.catalog);
 }
 
-int writeBack(segmentColl &cat, cli::Io &io)
+int writeBack(Catalog &cat, cli::Io &io)
 {
     QString error;
     if (cat.writeCatalog(&error) < 0)
-        return cli::fail(io, segmentColl::writeFailedCaption() + u": "_s + error);
+        return cli::fail(io, Catalog::writeFailedCaption() + u": "_s + error);
     return 0;
 }
 
@@ -124,17 +124,17 @@ int runCode(const QStringList &args, cli::Io &io)
                     .arg(length));
 
     VariableTableCounter counter(s.paths.folder);
-    std::unique_ptr<segmentColl> cat = openCatalog(s, length, &counter, io);
+    std::unique_ptr<Catalog> cat = openCatalog(s, length, &counter, io);
     if (!cat)
         return 1;
     // As coding a selection does: the stored end is one past the selection's last character.
-    segmentUnit *seg = cat->addSegment(begin, end, node, &error);
+    Segment *seg = cat->addSegment(begin, end, node, &error);
     if (!seg)
         return cli::fail(io, cli::oneLine(error));
     if (!error.isEmpty())
         note(io, error);
     for (int i = 0; i < cat->unleveledCount(); ++i)
-        note(io, segmentColl::errorCaption() + u": "_s + segmentColl::levelsExhaustedText());
+        note(io, Catalog::errorCaption() + u": "_s + Catalog::levelsExhaustedText());
     if (const int rc = writeBack(*cat, io))
         return rc;
     io.out << seg->number() << u'\n';
@@ -155,15 +155,15 @@ int runUncode(const QStringList &args, cli::Io &io)
     const qint32 length =
         LoadedText::catalogTextOf(s.file->name(), &text, nullptr) ? qint32(text.size()) : -1;
     VariableTableCounter counter(s.paths.folder);
-    std::unique_ptr<segmentColl> cat = openCatalog(s, length, &counter, io);
+    std::unique_ptr<Catalog> cat = openCatalog(s, length, &counter, io);
     if (!cat)
         return 1;
-    segmentUnit *seg = cat->findSegment(number);
+    Segment *seg = cat->findSegment(number);
     if (!seg)
-        return cli::fail(io, segmentColl::errorCaption() + u": Segment not found"_s);
+        return cli::fail(io, Catalog::errorCaption() + u": Segment not found"_s);
     QString error;
     if (!cat->removeSegment(seg, &error))
-        return cli::fail(io, segmentColl::errorCaption() + u": "_s + error);
+        return cli::fail(io, Catalog::errorCaption() + u": "_s + error);
     if (!error.isEmpty())
         note(io, error);
     return writeBack(*cat, io);
@@ -186,7 +186,7 @@ int runCatalog(const QStringList &args, cli::Io &io)
     context.tree = &tree;
     context.projectFolder = paths.folder;
     context.createMissing = false;
-    segmentColl::OpenResult opened = segmentColl::openCatalog(context, file, -1, false);
+    Catalog::OpenResult opened = Catalog::openCatalog(context, file, -1, false);
     for (const QString &w : std::as_const(opened.warnings))
         note(io, w);
     if (!opened.catalog)

@@ -1,11 +1,11 @@
 // Subcommands on a project's node tree.
 #include "cli/cli.h"
-#include "nodes/nodefile.h"
-#include "nodes/nodetree.h"
-#include "nodes/treeprinter.h"
+#include "core/nodes/nodefile.h"
+#include "core/nodes/nodetree.h"
+#include "core/nodes/treeprinter.h"
 
 #include <QDateTime>
-#include "project/projectpaths.h"
+#include "core/project/projectpaths.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,12 +1,12 @@
 // Subcommands that make a project and change its text files, and the one that prints a
 // variable table.
 #include "cli/cli.h"
-#include "nodes/nodefile.h"
-#include "nodes/nodetree.h"
-#include "project/projectlifecycle.h"
-#include "project/projectpaths.h"
-#include "project/textfiles.h"
-#include "variables/variabletable.h"
+#include "core/nodes/nodefile.h"
+#include "core/nodes/nodetree.h"
+#include "core/project/projectlifecycle.h"
+#include "core/project/projectpaths.h"
+#include "core/project/textfiles.h"
+#include "core/variables/variabletable.h"
 
 #include <QDir>
 #include <QFileInfo>

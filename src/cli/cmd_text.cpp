@@ -1,6 +1,6 @@
 // Subcommands on the text files of a project.
 #include "cli/cli.h"
-#include "coding/loadedtext.h"
+#include "core/text/loadedtext.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,13 +2,13 @@
 // project, makes one change, writes the node file and, where a change leaves the catalogs
 // behind the tree (moves, sorts, deletions for good), brings them in line at once, since a
 // pending reindex cannot outlive the run. "reindex" does that last step alone.
-#include "app/appstate.h"
+#include "core/project/projectsession.h"
 #include "cli/cli.h"
-#include "nodes/catalogreindex.h"
-#include "nodes/nodefile.h"
-#include "nodes/nodetree.h"
-#include "nodes/treeeditor.h"
-#include "project/projectlifecycle.h"
+#include "core/catalog/catalogreindex.h"
+#include "core/nodes/nodefile.h"
+#include "core/nodes/nodetree.h"
+#include "core/nodes/treeeditor.h"
+#include "core/project/projectlifecycle.h"
 
 #include <QCollator>
 
@@ -97,7 +97,7 @@ public:
         return r.ok() ? 0 : 1;
     }
 
-    AppState state;
+    ProjectSession state;
 
 private:
     std::unique_ptr<TreeEditor> m_editor;

@@ -2,12 +2,12 @@
 // give a node a table or take it away, add and remove variables, and store a value in a cell.
 // Each refusal is the window's own message, on stderr with exit status 1, and changes nothing.
 #include "cli/cli.h"
-#include "nodes/nodefile.h"
-#include "nodes/nodetree.h"
-#include "project/projectlifecycle.h"
-#include "variables/valuetables.h"
-#include "variables/variableschema.h"
-#include "variables/variabletable.h"
+#include "core/nodes/nodefile.h"
+#include "core/nodes/nodetree.h"
+#include "core/project/projectlifecycle.h"
+#include "core/variables/valuetables.h"
+#include "core/variables/variableschema.h"
+#include "core/variables/variabletable.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,0 @@
-#pragma once
-
-class TFMain;
-
-// Gives each subsystem its say in the main window: it makes the windows it needs and sets the
-// menu commands it carries out (TFMain::setCommand) and the picks it handles.
-void installCommands(TFMain &w);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class ProjectSession;
+class ProgressReporter;
+
+// What reindexing met: the catalogs it could not bring in line (each left as it was) and the
+// records it found damaged, one message each, with the caption of the first.
+struct ReindexResult
+{
+    int catalogs = 0; // catalogs read and written back
+    QString caption;
+    QStringList messages;
+    bool ok() const { return messages.isEmpty(); }
+};
+
+// Brings every catalog of the project in line with the tree: for each text-file node in order
+// the catalog is read (codings of nodes no longer in the tree are dropped, the rest ordered by
+// the tree), its "NumCod" in the files node's table refreshed, and written back. Drives the
+// files bar of progress (may be null). Clears reindexPending.
+ReindexResult reindexCatalogs(ProjectSession &state, ProgressReporter *progress);

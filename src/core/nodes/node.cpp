@@ -1,0 +1,37 @@
+#include "core/nodes/node.h"
+
+Node::Node(const QString &name, int state, qint32 id, qint32 flags, quint32 color)
+    : data(id, flags, color), m_name(name), m_state(state)
+{
+}
+
+Node::~Node() = default;
+
+int Node::row() const
+{
+    if (!m_parent)
+        return 0;
+    const auto &siblings = m_parent->m_children;
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].get() == this)
+            return int(i);
+    }
+    return -1;
+}
+
+int Node::level() const
+{
+    int l = 0;
+    for (const Node *p = m_parent; p; p = p->m_parent)
+        ++l;
+    return l;
+}
+
+bool Node::isBelow(const Node *ancestor) const
+{
+    for (const Node *p = m_parent; p; p = p->m_parent) {
+        if (p == ancestor)
+            return true;
+    }
+    return false;
+}

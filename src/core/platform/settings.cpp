@@ -1,0 +1,54 @@
+#include "core/platform/settings.h"
+
+#include <QSettings>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int readInt(const QSettings &s, const QString &name, int fallback)
+{
+    bool ok = false;
+    const int v = s.value(name).toString().trimmed().toInt(&ok, 10);
+    return ok ? v : fallback;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore()
+    : m_settings(std::make_unique<QSettings>(u"Vorne"_s, u"Morla"_s))
+{
+}
+
+SettingsStore::SettingsStore(const QString &iniPath)
+    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+{
+}
+
+SettingsStore::~SettingsStore() = default;
+
+StoredSettings SettingsStore::read() const
+{
+    StoredSettings v;
+    m_settings->beginGroup(u"Project"_s);
+    v.lastProject = m_settings->value(u"proj1"_s).toString();
+    v.top = readInt(*m_settings, u"Mtop"_s, v.top);
+    v.left = readInt(*m_settings, u"Mleft"_s, v.left);
+    v.width = readInt(*m_settings, u"Mwidth"_s, v.width);
+    v.height = readInt(*m_settings, u"Mheight"_s, v.height);
+    m_settings->endGroup();
+    return v;
+}
+
+bool SettingsStore::write(const StoredSettings &v)
+{
+    m_settings->beginGroup(u"Project"_s);
+    m_settings->setValue(u"proj1"_s, v.lastProject);
+    m_settings->setValue(u"Mtop"_s, QString::number(v.top));
+    m_settings->setValue(u"Mleft"_s, QString::number(v.left));
+    m_settings->setValue(u"Mwidth"_s, QString::number(v.width));
+    m_settings->setValue(u"Mheight"_s, QString::number(v.height));
+    m_settings->endGroup();
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}

@@ -1,0 +1,137 @@
+#include "core/project/projectlifecycle.h"
+
+#include "core/nodes/nodefile.h"
+#include "core/nodes/nodetree.h"
+#include "core/project/projectname.h"
+#include "core/variables/variabletable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kError = u"Error"_s;
+
+} // namespace
+
+ProjectResult makeProjectFolder(const QString &parentFolder, const QString &name,
+                                ProjectPaths *paths)
+{
+    const ProjectPaths p = ProjectPaths::forNewProject(parentFolder, name);
+    if (QFileInfo::exists(p.folder))
+        return ProjectResult::failure(u"Project "_s + name + u" already exist in "_s + p.folder,
+                                      kError);
+    std::error_code ec;
+    const bool made =
+        std::filesystem::create_directory(std::filesystem::path(p.folder.toStdU16String()), ec);
+    if (!made || ec) {
+        const QString why = ec ? QString::fromLocal8Bit(ec.message())
+                               : u"something else was made there at the same time"_s;
+        return ProjectResult::failure(
+            p.folder + u" not created due to unknown error\n\n"_s + why + u'.', kError);
+    }
+    *paths = p;
+    return {};
+}
+
+bool makeSubfolder(const QString &parent, const QString &name, QString *path, QString *error)
+{
+    const QString target =
+        parent.endsWith(u'/') ? QString(parent + name) : QString(parent + u'/' + name);
+    QString why;
+    if (name.trimmed().isEmpty())
+        why = u"a folder needs a name"_s;
+    else if (name.contains(u'/') || name == u"."_s || name == u".."_s)
+        why = u"a folder name cannot be \".\" or \"..\" or hold \"/\""_s;
+    else if (QFileInfo::exists(target))
+        why = u"it exists already"_s;
+    if (why.isEmpty()) {
+        std::error_code ec;
+        if (std::filesystem::create_directory(std::filesystem::path(target.toStdU16String()), ec)) {
+            *path = target;
+            return true;
+        }
+        why = ec ? QString::fromLocal8Bit(ec.message()) : u"it exists already"_s;
+    }
+    *error = u"Directory "_s + target + u" not created: "_s + why + u'.';
+    return false;
+}
+
+void buildProjectTree(NodeTree &tree, const QString &name, const QStringList &files)
+{
+    auto top = std::make_unique<Node>(name, 0, topNodeId, 0, 0);
+    auto filesNode = std::make_unique<Node>(u"files"_s, nsValues, filesNodeId, 0, filesNodeColor);
+    qint32 next = filesNodeId + 1;
+    for (const QString &path : files)
+        NodeTree::adopt(filesNode.get(),
+                        std::make_unique<Node>(path, 0, next++, 0, filesNodeColor));
+    NodeTree::adopt(top.get(), std::move(filesNode));
+    tree.reset(std::move(top), nullptr, next);
+    tree.setTreeModified(false);
+}
+
+ProjectResult checkProjectFolder(const QString &folder, bool fromDialog, ProjectPaths *paths)
+{
+    const ProjectPaths p = ProjectPaths::forFolder(folder);
+    if (!QFileInfo(p.folder + u"/db1.dbf"_s).isFile())
+        return ProjectResult::failure(fromDialog ? u"Selected folder contains no project"_s
+                                                 : u"Selected project does not exist"_s,
+                                      kError);
+    *paths = p;
+    return {};
+}
+
+ProjectResult createProjectNow(const QString &parentFolder, const QString &typedName,
+                               const QStringList &files, NodeTree &tree, ProjectPaths *paths)
+{
+    const ProjectNameCheck check = checkProjectName(typedName);
+    if (!check.ok)
+        return ProjectResult::failure(check.message, check.caption);
+    const QString name = projectNameFromTyped(typedName);
+    if (name.size() > maxProjectNameLength)
+        return ProjectResult::failure(u"Position "_s + QString::number(maxProjectNameLength + 1) +
+                                          u"\n\nA project name has at most "_s +
+                                          QString::number(maxProjectNameLength) + u" characters."_s,
+                                      check.caption);
+    if (isInsideProjectFolder(parentFolder))
+        return ProjectResult::failure(u"Do not store the project inside another project"_s,
+                                      u"Directory Error"_s);
+    ProjectPaths p;
+    if (const ProjectResult made = makeProjectFolder(parentFolder, name, &p); !made.ok)
+        return made;
+    buildProjectTree(tree, name, files);
+    QString error;
+    if (!createFilesTable(tree.filesNode(), p.folder, &error))
+        return ProjectResult::failure(error, kError);
+    const NodeFileResult written = writeNodeFile(tree, p.nodeFile());
+    if (!written.ok)
+        return ProjectResult::failure(written.message, written.caption);
+    *paths = p;
+    return {};
+}
+
+ProjectResult loadProjectNow(const QString &folder, NodeTree &tree, ProjectPaths *paths,
+                             QStringList *warnings)
+{
+    ProjectPaths p;
+    if (const ProjectResult found = checkProjectFolder(folder, false, &p); !found.ok)
+        return found;
+    const NodeFileResult read = readNodeFile(tree, p.nodeFile());
+    if (!read.ok) {
+        tree.clear();
+        return ProjectResult::failure(read.message, read.caption);
+    }
+    const TableLoadResult tables = openVariableTables(tree, p.folder);
+    if (warnings) {
+        if (!tables.recovered.isEmpty())
+            warnings->append(tables.recovered);
+        warnings->append(tables.errors);
+    }
+    *paths = p;
+    return {};
+}

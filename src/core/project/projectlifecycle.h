@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/project/projectpaths.h"
+
+#include <QString>
+#include <QStringList>
+
+class NodeTree;
+
+// The steps of creating and opening a project that need no window. The main window runs them
+// with its dialogs in between; the batch front end runs them in a row.
+
+// The outcome of a step: on failure the message to show and its caption.
+struct ProjectResult
+{
+    bool ok = true;
+    QString message;
+    QString caption;
+
+    static ProjectResult failure(const QString &message, const QString &caption)
+    {
+        return ProjectResult{false, message, caption};
+    }
+};
+
+// Creates the folder of a new project named name (already checked) in parentFolder: name.mpf,
+// without a doubled separator when the parent is the root. Fails with "Project <name> already
+// exist in <folder>" when that folder exists, and with "<folder> not created due to unknown
+// error" (then the reason) when it cannot be made; both under the caption "Error".
+ProjectResult makeProjectFolder(const QString &parentFolder, const QString &name,
+                                ProjectPaths *paths);
+
+// Makes the subfolder name in parent (the "Make dir" of the new-project dialog): one folder,
+// so the name may not hold a separator or be "." or "..". On success *path is the new folder;
+// on failure *error says why, naming the folder.
+bool makeSubfolder(const QString &parent, const QString &name, QString *path, QString *error);
+
+// Replaces the tree with a new project's: the top node named name (identifier 0), the files node
+// "files" (identifier 1, values state, teal) and one text-file node per path, in order, with the
+// identifiers from 2 on.
+void buildProjectTree(NodeTree &tree, const QString &name, const QStringList &files);
+
+// Checks that folder holds a project, which it does when it contains the plain file "db1.dbf".
+// The message depends on where the folder came from: "Selected folder contains no project" for
+// one chosen in the open dialog, "Selected project does not exist" for one given by path.
+ProjectResult checkProjectFolder(const QString &folder, bool fromDialog, ProjectPaths *paths);
+
+// The whole of creating a project without windows: the name check, the check that the parent
+// folder lies in no project folder, the project folder, the tree with the given text files,
+// the files table and the node file. The files must have passed checkTextFilePath.
+ProjectResult createProjectNow(const QString &parentFolder, const QString &typedName,
+                               const QStringList &files, NodeTree &tree, ProjectPaths *paths);
+
+// Opens a project without windows: checks the folder, reads the node file (a node file that
+// cannot be read whole fails, so that nothing is written over what was not read) and opens
+// the variable table of every values node. *warnings gets the messages of tables that could
+// not be opened and of a recovered temporary table.
+ProjectResult loadProjectNow(const QString &folder, NodeTree &tree, ProjectPaths *paths,
+                             QStringList *warnings);

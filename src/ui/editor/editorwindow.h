@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QTextCharFormat>
+
+class ProjectSession;
+class EditorRuler;
+class Interaction;
+class QAction;
+class QFontComboBox;
+class QSpinBox;
+class QTextEdit;
+class MainWindow;
+
+// The program's rich text editor: memos are written in it, printed segments and reports are
+// collected in it, and project texts can be read and edited in it. Saves Rich Text (a name
+// ending in .txt saves plain text).
+class EditorWindow final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EditorWindow)
+
+public:
+    EditorWindow(Interaction &ui, ProjectSession &state, QWidget *parent = nullptr);
+    ~EditorWindow() override;
+
+    static inline const QString untitled = QStringLiteral("Untitled");
+
+    QTextEdit *textArea() const { return m_edit; }
+    EditorRuler *ruler() const { return m_ruler; }
+    QSpinBox *sizeBox() const { return m_size; }
+    QFontComboBox *fontNameBox() const { return m_fontName; }
+    QAction *action(const QString &objectName) const;
+
+    QString editorFileName() const { return m_fileName; }
+    // The file the text belongs to; the caption becomes "<name without folder> - <title>".
+    void setEditorFileName(const QString &name);
+
+    // Operations the other windows call.
+    void clearText();
+    // Loads a text file (Rich Text shown formatted); false and a message through the seam when
+    // it cannot be read.
+    bool loadFile(const QString &path);
+    // Appends a paragraph at the end.
+    void appendLine(const QString &text);
+    // Pastes the clipboard at the caret.
+    void pasteClipboard();
+    // The font, colour and size that text typed or inserted at the caret gets.
+    void setInsertAttributes(const QString &family, const QColor &color, int pointSize);
+    bool isModified() const;
+    void setModified(bool on);
+    void setWordWrap(bool on);
+    bool wordWrap() const;
+    void setReadOnly(bool on);
+    bool isReadOnly() const;
+    void showModal();
+    void showModeless();
+
+    // Offers the save dialog with name proposed; on OK saves there and takes the name. False
+    // when cancelled or not saved.
+    bool saveEditorAs(const QString &name);
+    // Saves to editorFileName (the save dialog for an untitled text).
+    bool save();
+    // Writes the text to path (Rich Text, or plain text for a .txt name), atomically.
+    bool saveTo(const QString &path, QString *error);
+    // Before the text is lost: asks "Save Changes?" when it is modified. True when the caller
+    // may go on (saved, or the user chose No and the text is cleared).
+    bool checkEditorSave();
+
+    // Edit > "Text" of the main window for the selected node (or none).
+    void editText(MainWindow &main);
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    QAction *makeAction(const QString &name, const QString &text, const QString &hint);
+    void buildUi();
+    void updateControls();     // tool bar and ruler in line with the selection
+    void markerDropped(int marker);
+    void applyFormattingRectangle();
+    void sizeTyped(const QString &text);
+    void printText();
+    void openFile();
+    QString dialogFolder() const;
+
+    Interaction &m_ui;
+    ProjectSession &m_state;
+    QTextEdit *m_edit;
+    EditorRuler *m_ruler;
+    QFontComboBox *m_fontName;
+    QSpinBox *m_size;
+    QHash<QString, QAction *> m_actions;
+    QString m_fileName;
+    bool m_updatingControls = false; // updatingControls
+    bool m_hasLines = false;         // appendLine has added a paragraph since the last clear
+    QTextCharFormat m_insertFormat;  // what appended lines get, wherever the caret stands
+};
+
+// Sets the main window's Edit > "Text" and makes the editor.
+EditorWindow *installEditorCommands(MainWindow &w);

@@ -1,0 +1,160 @@
+#include "ui/project/projectcommands.h"
+
+#include "ui/shell/mainwindow.h"
+#include "ui/shell/interaction.h"
+#include "core/project/projectlifecycle.h"
+#include "core/project/projectname.h"
+#include "core/project/textfiles.h"
+#include "ui/project/newprojectdialog.h"
+#include "ui/project/textfilechooser.h"
+#include "ui/project/removetextfilesdialog.h"
+#include "core/variables/variabletable.h"
+
+#include <QAction>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Closes the open project as "&Close" does, so that its unsaved tree and pending reindex reach
+// the disk before another project replaces it. False when the node file could not be written:
+// the project then stays open (closeProject has said why) and nothing else happens.
+bool closeOpenProject(MainWindow &w)
+{
+    if (!w.state().hasProject())
+        return true;
+    w.closeProject();
+    if (w.state().hasProject())
+        return false;
+    w.setCommandState(false);
+    return true;
+}
+
+} // namespace
+
+void installProjectCommands(MainWindow &w)
+{
+    w.setCommand(u"New"_s, [&w] {
+        if (closeOpenProject(w) && createProject(w))
+            w.setCommandState(true);
+    });
+    w.setCommand(u"Open"_s, [&w] {
+        if (closeOpenProject(w) && w.openProject(QString()))
+            w.setCommandState(true);
+    });
+    w.setCommand(u"NamesAdd"_s, [&w] { addTextFiles(w); });
+    w.setCommand(u"NamesRemove"_s, [&w] { removeTextFiles(w); });
+    w.setCommand(u"FixedLineLength"_s, [&w] { toggleFixedLines(w); });
+}
+
+bool createProject(MainWindow &w)
+{
+    ProjectSession &s = w.state();
+    Interaction &ui = w.interaction();
+    auto fail = [&] {
+        s.clearProject();
+        w.treeView()->setCurrentIndex(QModelIndex());
+        s.tree.clear();
+        w.setWindowTitle(u"Velmoran Morla"_s);
+        return false;
+    };
+
+    NewProjectDialog define(ui, w.defaultTextFont(), &w);
+    if (ui.exec(define) != QDialog::Accepted)
+        return fail();
+    const QString name = projectNameFromTyped(define.typedName());
+    ProjectPaths p;
+    if (const ProjectResult made = makeProjectFolder(define.folder(), name, &p); !made.ok) {
+        ui.inform(made.message, made.caption, &w);
+        return fail();
+    }
+    s.setProject(p);
+
+    QStringList files;
+    if (!chooseFiles(w, {}, &files))
+        return fail();
+
+    buildProjectTree(s.tree, name, files);
+    w.selectNode(s.tree.topNode());
+    w.setWindowTitle(u"Velmoran Morla - using project "_s + name);
+    QString error;
+    if (!createFilesTable(s.tree.filesNode(), p.folder, &error)) {
+        ui.inform(error, u"Error"_s, &w);
+        return fail();
+    }
+    s.currentVarNode = s.tree.filesNode();
+    // A node file that cannot be written is reported there; the project stays open with its
+    // tree marked modified, so that "&Save" or "&Close" can write it later.
+    w.writeNodeFile(false);
+    s.lastProject = p.folder;
+    return true;
+}
+
+bool chooseFiles(MainWindow &w, const QStringList &initial, QStringList *chosen)
+{
+    TextFileChooser chooser(w.interaction(), w.state().projectName, w.defaultTextFont(), &w);
+    chooser.setChosen(initial);
+    if (w.interaction().exec(chooser) != QDialog::Accepted)
+        return false;
+    *chosen = chooser.chosen();
+    return true;
+}
+
+void addTextFiles(MainWindow &w)
+{
+    ProjectSession &s = w.state();
+    Node *files = s.tree.filesNode();
+    if (!files)
+        return;
+    w.selectNode(files);
+    QStringList known;
+    for (const auto &c : files->children())
+        known.append(c->name());
+    QStringList chosen;
+    if (chooseFiles(w, known, &chosen))
+        addTextFileNodes(s.tree, chosen.mid(known.size()));
+    s.tree.setTreeModified(true);
+
+    // The files table gets a row for each new file.
+    const SyncResult r = syncVariableTable(s.tree, files, s.projectFolder);
+    s.currentVarNode = variableTable(files) ? files : nullptr;
+    if (!r.ok())
+        w.interaction().inform(r.error, u"Error"_s, &w);
+}
+
+void removeTextFiles(MainWindow &w)
+{
+    ProjectSession &s = w.state();
+    Node *files = s.tree.filesNode();
+    if (!files)
+        return;
+    w.selectNode(files);
+    QList<QPair<QString, qint32>> entries;
+    for (const auto &c : files->children())
+        entries.append({c->name(), c->data.id});
+    RemoveTextFilesDialog dialog(
+        entries,
+        [&s](qint32 id) {
+            if (Node *n = s.tree.findNodeById(id))
+                removeTextFile(s.tree, s.projectFolder, n);
+        },
+        w.defaultTextFont(), &w);
+    w.interaction().exec(dialog);
+    s.tree.setTreeModified(true);
+}
+
+void toggleFixedLines(MainWindow &w)
+{
+    QAction *item = w.action(u"FixedLineLength"_s);
+    Node *n = w.selectedNode();
+    if (!isTextFileNode(n)) {
+        // The item checks itself when chosen; undo that, nothing else changes.
+        item->setChecked(!item->isChecked());
+        return;
+    }
+    const qint32 flags = n->data.flags ^ nfFixedLines;
+    w.state().tree.setFlags(n, flags);
+    item->setChecked(flags & nfFixedLines);
+    w.state().tree.setTreeModified(true);
+}

@@ -1,0 +1,20 @@
+#include "ui/shell/installcommands.h"
+
+#include "ui/shell/mainwindow.h"
+#include "ui/coding/codingwindow.h"
+#include "ui/editor/editorwindow.h"
+#include "ui/tree/nodememo.h"
+#include "ui/tree/treecommands.h"
+#include "ui/project/projectcommands.h"
+#include "ui/variables/variablecommands.h"
+
+void installCommands(MainWindow &w)
+{
+    // One line per subsystem, in the order the program makes its windows.
+    installProjectCommands(w);
+    installTreeCommands(w);
+    installEditorCommands(w);
+    installNodeMemoCommands(w);
+    installVariableCommands(w);
+    installCodingCommands(w);
+}

@@ -1,0 +1,828 @@
+#include "ui/shell/mainwindow.h"
+
+#include "ui/shell/aboutdialog.h"
+#include "ui/shell/installcommands.h"
+#include "ui/shell/messagewindow.h"
+#include "ui/shell/progresswindow.h"
+#include "core/catalog/catalogreindex.h"
+#include "core/nodes/nodefile.h"
+#include "ui/tree/nodetreemodel.h"
+#include "ui/shell/helpwindow.h"
+#include "ui/shell/interaction.h"
+#include "core/platform/settings.h"
+#include "core/platform/wincolor.h"
+#include "core/project/projectlifecycle.h"
+#include "ui/project/openprojectdialog.h"
+#include "core/variables/variabletable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kTitle = u"Velmoran Morla"_s;
+const QString kTitleWithProject = u"Velmoran Morla - using project "_s;
+const QString kCodingStatus = u" To activate menues:  return from coding"_s;
+
+} // namespace
+
+MainWindow::MainWindow(Interaction &ui, SettingsStore &settings, QWidget *parent)
+    : QMainWindow(parent), m_ui(ui), m_settings(settings), m_treeView(new QTreeView(this)),
+      m_model(new NodeTreeModel(m_state.tree, this)), m_status(new QLabel(this)),
+      m_bar(new QMenuBar(this))
+{
+    setObjectName(u"MainWindow"_s);
+    setProperty("helpContext", 1000);
+    setWindowTitle(kTitle);
+
+    m_state.programFolder = QCoreApplication::applicationDirPath() + u'/';
+    // Kept by name; the platform shows it through a substitute font.
+    m_defaultTextFont = QFont(u"MS Sans Serif"_s, 8);
+
+    m_treeView->setObjectName(u"TreeView1"_s);
+    m_treeView->setModel(m_model);
+    m_treeView->setHeaderHidden(true);
+    m_treeView->setIndentation(19);
+    m_treeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_treeView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_treeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_treeView->setUniformRowHeights(true);
+    m_treeView->setExpandsOnDoubleClick(false);
+    m_treeView->installEventFilter(this);
+    setCentralWidget(m_treeView);
+
+    m_status->setObjectName(u"StatusText"_s);
+    m_status->setAutoFillBackground(true);
+    m_status->setContentsMargins(4, 1, 4, 1);
+    statusBar()->setObjectName(u"StatusBar1"_s);
+    statusBar()->addWidget(m_status, 1);
+    statusBar()->setSizeGripEnabled(true);
+
+    m_bar->setObjectName(u"MenuBar"_s);
+    setMenuBar(m_bar);
+    buildMenus();
+    buildPopup();
+    showMenuBar(MainMenu1);
+
+    connect(m_treeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &MainWindow::onSelectionChanged);
+    connect(m_treeView, &QTreeView::doubleClicked, this, [this] { runPick(); });
+    connect(m_treeView, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        // The popup acts on the selected node; a right click does not change the selection.
+        if (selectedNode())
+            m_popup->popup(m_treeView->viewport()->mapToGlobal(pos));
+    });
+
+    // The windows that live for the whole run, in the order the program makes them.
+    m_message = new MessageWindow(this);
+    m_about = new AboutDialog(this);
+    m_progress = new ProgressWindow(this);
+
+    // Start-up state and the settings kept between runs.
+    action(u"Analyze"_s)->setEnabled(false);
+    const StoredSettings s = m_settings.read();
+    m_state.lastProject = s.lastProject;
+    move(s.left, s.top);
+    resize(s.width, s.height);
+    updateLastProjectItem();
+    setCommandState(false);
+
+    qApp->installEventFilter(this);
+
+    // Each subsystem's windows and the commands they carry out.
+    installCommands(*this);
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+}
+
+QAction *MainWindow::makeAction(const QString &objectName, const QString &caption, int helpContext,
+                            const QString &hint)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(objectName);
+    if (helpContext)
+        a->setProperty("helpContext", helpContext);
+    if (!hint.isEmpty())
+        a->setStatusTip(hint);
+    m_actions.insert(objectName, a);
+    return a;
+}
+
+QMenu *MainWindow::makeMenu(const QString &objectName, const QString &caption, int helpContext,
+                        const QString &hint)
+{
+    auto *m = new QMenu(caption, this);
+    m->setObjectName(u"menu"_s + objectName);
+    QAction *a = m->menuAction();
+    a->setObjectName(objectName);
+    if (helpContext)
+        a->setProperty("helpContext", helpContext);
+    if (!hint.isEmpty())
+        a->setStatusTip(hint);
+    m_actions.insert(objectName, a);
+    m->installEventFilter(this);
+    connect(m, &QMenu::hovered, this, [this](QAction *h) { m_hoveredAction = h; });
+    return m;
+}
+
+QAction *MainWindow::action(const QString &objectName) const
+{
+    return m_actions.value(objectName, nullptr);
+}
+
+void MainWindow::buildMenus()
+{
+    auto item = [this](QMenu *menu, const QString &name, const QString &caption, int help = 0,
+                       const QString &hint = QString()) {
+        QAction *a = makeAction(name, caption, help, hint);
+        menu->addAction(a);
+        return a;
+    };
+    auto sub = [this](QMenu *menu, const QString &name, const QString &caption, int help = 0,
+                      const QString &hint = QString()) {
+        QMenu *m = makeMenu(name, caption, help, hint);
+        menu->addMenu(m);
+        return m;
+    };
+    auto connectTo = [this](const QString &name, auto slot) {
+        connect(action(name), &QAction::triggered, this, slot);
+    };
+    auto later = [this](std::initializer_list<const char16_t *> names) {
+        for (const char16_t *n : names)
+            setCommand(QString::fromUtf16(n), [this] { notAvailable(); });
+    };
+
+    // Main menu bar.
+    QMenu *project = makeMenu(u"Project"_s, u"&Project"_s, 1100, u"Begin or end using Morla"_s);
+    item(project, u"New"_s, u"&New"_s, 1120, u"Define a new project"_s);
+    item(project, u"Open"_s, u"&Open"_s, 1130, u"Open an existing project"_s);
+    item(project, u"Save"_s, u"&Save"_s, 1145, u"Save everything"_s);
+    item(project, u"Close"_s, u"&Close"_s, 1140, u"save and close project"_s);
+    QMenu *cleanup = sub(project, u"Cleanup"_s, u"Clean-&up"_s);
+    item(cleanup, u"CleanupExcl"_s, u"project excl. text files"_s, 1160);
+    item(cleanup, u"CleanupIncl"_s, u"project incl. text files"_s, 1165);
+    project->addSeparator();
+    item(project, u"LastProject"_s, QString());
+    QAction *sep = project->addSeparator();
+    sep->setObjectName(u"LastProjectSeparator"_s);
+    m_actions.insert(sep->objectName(), sep);
+    item(project, u"Exit"_s, u"E&xit"_s, 1150, u"Good Bye"_s);
+
+    QMenu *edit = makeMenu(u"Edit"_s, u"&Edit"_s, 1200);
+    QMenu *file = sub(edit, u"EditFile"_s, u"File"_s, 1226);
+    QMenu *names = sub(file, u"FileNames"_s, u"Names"_s, 1220);
+    item(names, u"NamesAdd"_s, u"Add"_s, 1230);
+    item(names, u"NamesRemove"_s, u"Remove"_s, 1233);
+    QMenu *variables = sub(file, u"FileVariables"_s, u"Variables"_s, 1236);
+    item(variables, u"VariablesAdd"_s, u"Add"_s, 1238);
+    item(variables, u"VariablesRemove"_s, u"Remove"_s, 1250);
+    item(file, u"FileValues"_s, u"Values"_s, 1260);
+    item(file, u"FixedLineLength"_s, u"Fixed line length"_s, 1270)->setCheckable(true);
+    item(edit, u"Nodes"_s, u"Nodes"_s, 1350);
+    item(edit, u"EditValues"_s, u"Values"_s, 1260)->setVisible(false);
+    item(edit, u"EditText"_s, u"Text"_s, 1900);
+
+    QMenu *code = makeMenu(u"Code"_s, u"&Code"_s, 1400);
+    item(code, u"Unstructured"_s, u"Unstructured"_s, 1410);
+    item(code, u"Prestructured"_s, u"Prestructured"_s, 1420);
+
+    QMenu *retrieve = makeMenu(u"Retrieve"_s, u"&Retrieve"_s, 1450);
+    item(retrieve, u"SetNodes"_s, u"Set nodes"_s, 1452);
+    QMenu *doRetrieve = sub(retrieve, u"DoRetrieve"_s, u"Do retrieve "_s, 1454);
+    item(doRetrieve, u"RetrieveSegments"_s, u"Text segments"_s, 1456);
+    item(doRetrieve, u"RetrieveMemos"_s, u"Segment memos"_s, 1457);
+    item(doRetrieve, u"RetrieveBoth"_s, u"Text and memo"_s);
+
+    QMenu *analyze = makeMenu(u"Analyze"_s, u"&Analyze"_s, 1460);
+    item(analyze, u"TableOutput"_s, u"Table output"_s, 1462);
+    item(analyze, u"SpssOutput"_s, u"SPSS syntax file output"_s, 1464);
+    item(analyze, u"SpssAccumulated"_s, u"SPSS - files accumulated"_s, 1466);
+    item(analyze, u"StataOutput"_s, u"STATA do file output"_s, 1467);
+
+    QMenu *calculate = makeMenu(u"Calculate"_s, u"Calculate"_s);
+    item(calculate, u"Coincidence"_s, u"Coincidence"_s, 1475);
+
+    QMenu *options = makeMenu(u"Options"_s, u"&Options"_s, 5200);
+    item(options, u"DefaultTextFont"_s, u"Default text font"_s, 5220);
+    item(options, u"Upgrade"_s, u"Upgrade"_s, 6300);
+
+    QAction *bar = makeAction(u"Bar"_s, u"|"_s, 0, u"Try this"_s);
+
+    QMenu *help = makeMenu(u"Help"_s, u"&Help"_s, 1500);
+    item(help, u"HelpContents"_s, u"Contents"_s);
+    item(help, u"HelpSearch"_s, u"Search for help on - -"_s);
+    item(help, u"HelpHowTo"_s, u"How to use help"_s);
+    help->addSeparator();
+    item(help, u"About"_s, u"About"_s, 1540);
+
+    QAction *label1 = makeAction(u"MainMenuLabel"_s, u"       <--- Main menu"_s, 4000);
+
+    m_barActions[MainMenu1] = {project->menuAction(), edit->menuAction(),    code->menuAction(),
+                               retrieve->menuAction(), analyze->menuAction(), calculate->menuAction(),
+                               options->menuAction(),  bar,                   help->menuAction(),
+                               label1};
+
+    // Node-editing menu bar.
+    QMenu *add = makeMenu(u"Add"_s, u"&Add"_s, 3150);
+    item(add, u"SubNode"_s, u"Sub node"_s, 3151);
+    item(add, u"SideNode"_s, u"Side node"_s, 3152);
+    QMenu *del = makeMenu(u"Delete"_s, u"&Delete"_s, 3160);
+    item(del, u"DeleteLower"_s, u"all lower nodes"_s, 3161);
+    item(del, u"DeleteThis"_s, u"this and all lower"_s, 3162);
+    QMenu *edit2 = makeMenu(u"NodeEdit"_s, u"&Edit"_s, 3200);
+    item(edit2, u"NodeMemo"_s, u"Memo"_s, 3215);
+    item(edit2, u"NodeName"_s, u"Name"_s, 3220);
+    QMenu *color = sub(edit2, u"NodeColor"_s, u"Color"_s, 3210);
+    item(color, u"ColorThis"_s, u"This"_s, 3210);
+    item(color, u"ColorThisBelow"_s, u"This and below"_s, 3210);
+    item(color, u"ColorBelow"_s, u"Below"_s, 3210);
+    QMenu *status = sub(edit2, u"NodeStatus"_s, u"Status"_s, 3240);
+    item(status, u"Activate"_s, u"Activate"_s, 3240);
+    item(status, u"Pacify"_s, u"Pacify"_s, 3240);
+    item(edit2, u"NodeValues"_s, u"Values"_s, 3250)->setEnabled(false);
+    item(edit2, u"Selection"_s, u"Selection"_s, 3260);
+    QMenu *tools = makeMenu(u"Tools"_s, u"&Tools"_s, 3300);
+    QMenu *expand = sub(tools, u"Expand"_s, u"Expand"_s, 3275);
+    item(expand, u"ExpandWhole"_s, u"whole tree"_s, 3275);
+    item(expand, u"ExpandLower"_s, u"lower tree"_s, 3275);
+    QMenu *collapse = sub(tools, u"Collapse"_s, u"Collapse"_s, 3278);
+    item(collapse, u"CollapseWhole"_s, u"whole tree"_s, 3278);
+    item(collapse, u"CollapseLower"_s, u"lower tree"_s, 3278);
+    item(tools, u"SortSubTree"_s, u"Sort sub tree"_s, 3282);
+    QMenu *toolsValues = sub(tools, u"ToolsValues"_s, u"Values"_s, 3270);
+    item(toolsValues, u"ValuesCreate"_s, u"Create"_s, 3270);
+    item(toolsValues, u"ValuesRemove"_s, u"Remove"_s, 3270);
+    QMenu *print = sub(tools, u"PrintNodeTree"_s, u"Print node tree"_s, 3290);
+    item(print, u"PrintTotal"_s, u"Total tree"_s, 3290);
+    item(print, u"PrintFromSelected"_s, u"From selected"_s, 3290);
+    QAction *ret = makeAction(u"Return"_s, u"&Return"_s);
+    QAction *label2 = makeAction(u"EditNodeMenuLabel"_s, u"       <---  Edit node menu"_s, 4000);
+    m_barActions[MainMenu2] = {add->menuAction(),   del->menuAction(), edit2->menuAction(),
+                               tools->menuAction(), ret,               label2};
+
+    // Coding menu bar.
+    QMenu *addNode = makeMenu(u"AddNode"_s, u"&Add node"_s);
+    item(addNode, u"CodingAddSub"_s, u"Add sub node"_s);
+    item(addNode, u"CodingAddSide"_s, u"Add side node"_s);
+    QAction *latest = makeAction(u"CodeUsingLatest"_s, u"Code &using latest"_s, 0, u"xxx"_s);
+    QAction *cancel = makeAction(u"CancelPick"_s, u"&Cancel "_s);
+    m_barActions[MainMenu3] = {addNode->menuAction(), latest, cancel};
+
+    // What the commands of this window do; the others come with their windows.
+    connectTo(u"LastProject"_s, [this] {
+        if (openProject(m_state.lastProject))
+            setCommandState(true);
+    });
+    connectTo(u"Save"_s, &MainWindow::saveProject);
+    connectTo(u"Close"_s, [this] {
+        closeProject();
+        setCommandState(false);
+    });
+    connectTo(u"Exit"_s, [this] { close(); });
+    connectTo(u"Nodes"_s, [this] {
+        for (const char16_t *n : {u"Delete", u"NodeEdit", u"Tools", u"Return"})
+            action(QString::fromUtf16(n))->setEnabled(true);
+        showMenuBar(MainMenu2);
+    });
+    connectTo(u"Return"_s, [this] {
+        if (m_state.tree.treeModified())
+            writeNodeFile(false);
+        setCommandState(true);
+        showMenuBar(MainMenu1);
+    });
+    connectTo(u"Bar"_s, [this] { m_ui.message(u"How are you?"_s, u"Hello"_s,
+                                              Interaction::Icon::None, Interaction::Ok, this); });
+    connectTo(u"DefaultTextFont"_s, &MainWindow::chooseDefaultFont);
+    connectTo(u"About"_s, [this] { m_ui.exec(*m_about); });
+    connectTo(u"HelpContents"_s, [this] { helpWindow()->showContents(); });
+    connectTo(u"HelpSearch"_s, [this] { helpWindow()->showSearch(); });
+    connectTo(u"HelpHowTo"_s, [this] { helpWindow()->showHelpOnHelp(); });
+    connectTo(u"ExpandWhole"_s, [this] { m_treeView->expandAll(); });
+    connectTo(u"CollapseWhole"_s, [this] { m_treeView->collapseAll(); });
+    connectTo(u"ExpandLower"_s, [this] {
+        if (Node *n = selectedNode())
+            m_treeView->expandRecursively(m_model->indexOf(n));
+    });
+    connectTo(u"CollapseLower"_s, [this] {
+        if (Node *n = selectedNode()) {
+            const QModelIndex i = m_model->indexOf(n);
+            std::function<void(const QModelIndex &)> fold = [&](const QModelIndex &x) {
+                for (int r = 0; r < m_model->rowCount(x); ++r)
+                    fold(m_model->index(r, 0, x));
+                m_treeView->collapse(x);
+            };
+            fold(i);
+        }
+    });
+    connectTo(u"CodeUsingLatest"_s, [this] {
+        runPick();
+        Q_EMIT codingWindowToFront();
+    });
+    connectTo(u"CancelPick"_s, [this] {
+        m_state.pickMode = pickNone;
+        m_state.selLength = 0;
+        Q_EMIT codingSelectionCancelled();
+        Q_EMIT codingWindowToFront();
+    });
+    later({u"New", u"Open", u"CleanupExcl", u"CleanupIncl", u"NamesAdd", u"NamesRemove", u"VariablesAdd",
+           u"VariablesRemove", u"FileValues", u"FixedLineLength", u"EditValues", u"EditText",
+           u"Unstructured", u"Prestructured", u"SetNodes", u"RetrieveSegments", u"RetrieveMemos",
+           u"RetrieveBoth", u"TableOutput", u"SpssOutput", u"SpssAccumulated", u"StataOutput",
+           u"Coincidence", u"Upgrade", u"SubNode", u"SideNode", u"DeleteLower", u"DeleteThis",
+           u"NodeMemo", u"NodeName", u"ColorThis", u"ColorThisBelow", u"ColorBelow", u"Activate",
+           u"Pacify", u"NodeValues", u"Selection", u"SortSubTree", u"ValuesCreate",
+           u"ValuesRemove", u"PrintTotal", u"PrintFromSelected", u"CodingAddSub",
+           u"CodingAddSide"});
+}
+
+void MainWindow::setCommand(const QString &objectName, std::function<void()> handler)
+{
+    QAction *a = action(objectName);
+    Q_ASSERT_X(a, "MainWindow::setCommand", "no such action");
+    if (!a)
+        return;
+    if (const auto old = m_commands.take(objectName))
+        disconnect(old);
+    m_commands.insert(objectName,
+                      connect(a, &QAction::triggered, this, [h = std::move(handler)] { h(); }));
+}
+
+void MainWindow::buildPopup()
+{
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(u"PopupMenu1"_s);
+    m_popup->installEventFilter(this);
+    connect(m_popup, &QMenu::hovered, this, [this](QAction *h) { m_hoveredAction = h; });
+    // Each item runs its counterpart of the node edit menu.
+    auto mirror = [this](QMenu *menu, const QString &name, const QString &caption,
+                         const QString &target) {
+        QAction *a = makeAction(name, caption);
+        menu->addAction(a);
+        connect(a, &QAction::triggered, action(target), &QAction::trigger);
+        return a;
+    };
+    mirror(m_popup, u"PopAddSub"_s, u"Add sub node"_s, u"SubNode"_s);
+    mirror(m_popup, u"PopAddSide"_s, u"Add side node"_s, u"SideNode"_s);
+    m_popup->addSeparator();
+    mirror(m_popup, u"PopMemo"_s, u"Edit memo"_s, u"NodeMemo"_s);
+    mirror(m_popup, u"PopName"_s, u"Edit name"_s, u"NodeName"_s);
+    QMenu *color = makeMenu(u"PopColor"_s, u"Edit color"_s);
+    m_popup->addMenu(color);
+    mirror(color, u"PopColorThis"_s, u"this"_s, u"ColorThis"_s);
+    mirror(color, u"PopColorThisBelow"_s, u"this and below"_s, u"ColorThisBelow"_s);
+    mirror(color, u"PopColorBelow"_s, u"below"_s, u"ColorBelow"_s);
+    QMenu *status = makeMenu(u"PopStatus"_s, u"Edit status"_s);
+    m_popup->addMenu(status);
+    mirror(status, u"PopActivate"_s, u"activate"_s, u"Activate"_s);
+    mirror(status, u"PopPacify"_s, u"pacify"_s, u"Pacify"_s);
+}
+
+void MainWindow::showMenuBar(MenuBar bar)
+{
+    // One QMenuBar whose top-level items are swapped: the three bars keep their menus.
+    for (QAction *a : m_bar->actions())
+        m_bar->removeAction(a);
+    m_bar->addActions(m_barActions[bar]);
+    m_menuBar = bar;
+}
+
+Node *MainWindow::selectedNode() const
+{
+    return m_model->nodeAt(m_treeView->currentIndex());
+}
+
+void MainWindow::selectNode(Node *node)
+{
+    const QModelIndex i = m_model->indexOf(node);
+    m_treeView->setCurrentIndex(i);
+    if (i.isValid())
+        m_treeView->scrollTo(i);
+}
+
+QString MainWindow::statusText() const
+{
+    return m_status->text();
+}
+
+QColor MainWindow::statusColor() const
+{
+    return m_status->palette().color(QPalette::Window);
+}
+
+void MainWindow::setStatus(const QString &text)
+{
+    m_status->setText(text);
+}
+
+void MainWindow::setStatusColor(const QColor &c)
+{
+    QPalette pal = m_status->palette();
+    pal.setColor(QPalette::Window, c);
+    // keep the text readable on any colour
+    pal.setColor(QPalette::WindowText, c.lightnessF() < 0.5 ? Qt::white : Qt::black);
+    m_status->setPalette(pal);
+}
+
+void MainWindow::setCommandState(bool open)
+{
+    m_state.projectOpen = open;
+    for (const char16_t *n : {u"Save", u"Close", u"Edit", u"Retrieve", u"Calculate"})
+        action(QString::fromUtf16(n))->setEnabled(open);
+    action(u"Upgrade"_s)->setEnabled(!open);
+    if (open) {
+        const Node *n = selectedNode();
+        if (n && n->parent() && n->parent()->data.id == filesNodeId &&
+            n->parent()->parent() == m_state.tree.topNode())
+            action(u"Code"_s)->setEnabled(true);
+    } else {
+        action(u"Code"_s)->setEnabled(false);
+    }
+    updateLastProjectItem();
+    action(u"Cleanup"_s)->setVisible(!open);
+}
+
+void MainWindow::updateLastProjectItem()
+{
+    // Shown while no project is open and there is a last project to offer.
+    const bool show = !m_state.projectOpen && !m_state.lastProject.isEmpty();
+    QAction *item = action(u"LastProject"_s);
+    item->setText(m_state.lastProject);
+    item->setVisible(show);
+    action(u"LastProjectSeparator"_s)->setVisible(show);
+}
+
+void MainWindow::updateTitle()
+{
+    setWindowTitle(m_state.hasProject() ? kTitleWithProject + m_state.projectName : kTitle);
+}
+
+void MainWindow::onSelectionChanged()
+{
+    Node *n = selectedNode();
+    if (!n)
+        return;
+    const NodeData &d = n->data;
+    // 1. whether the node has a memo
+    const QString memo = m_state.projectFolder + u"/NodeMemo"_s + QString::number(d.id) + u".rtf"_s;
+    setStatus(m_state.hasProject() && QFileInfo(memo).isFile() ? u"Memo exist"_s : QString());
+    // 2. the current variable table follows the selection
+    m_state.currentVarNode = d.varTable ? n : nullptr;
+    // 3. the node's colour
+    setStatusColor(fromWinColor(d.color));
+    // 4. adding nodes and Tools > Values
+    const QList<QAction *> addItems = {action(u"SubNode"_s),      action(u"SideNode"_s),
+                                       action(u"PopAddSub"_s),    action(u"PopAddSide"_s),
+                                       action(u"CodingAddSub"_s), action(u"CodingAddSide"_s)};
+    for (QAction *a : addItems)
+        a->setEnabled(true);
+    QAction *toolsValues = action(u"ToolsValues"_s);
+    const bool isTop = n == m_state.tree.topNode();
+    const bool isFiles = n->parent() == m_state.tree.topNode() && d.id == filesNodeId;
+    if (isTop) {
+        toolsValues->setEnabled(false);
+        for (QAction *a : addItems)
+            a->setEnabled(false);
+    } else if (!n->hasChildren()) {
+        toolsValues->setEnabled(false);
+    } else if (!d.varTable && !(n->state() & nsValues)) {
+        toolsValues->setEnabled(true);
+        action(u"ValuesCreate"_s)->setEnabled(true);
+        action(u"ValuesRemove"_s)->setEnabled(false);
+    } else if (isFiles) {
+        toolsValues->setEnabled(false);
+    } else {
+        toolsValues->setEnabled(true);
+        action(u"ValuesCreate"_s)->setEnabled(false);
+        action(u"ValuesRemove"_s)->setEnabled(true);
+    }
+    // 5. values nodes
+    if (n->state() & nsValues) {
+        action(u"NodeValues"_s)->setEnabled(true);
+        action(u"EditValues"_s)->setVisible(true);
+        action(u"Analyze"_s)->setEnabled(true);
+        action(u"Selection"_s)->setEnabled(true);
+        action(u"SpssAccumulated"_s)->setVisible(true);
+        if (isFiles) {
+            action(u"SubNode"_s)->setEnabled(false);
+            action(u"PopAddSub"_s)->setEnabled(false);
+            action(u"CodingAddSub"_s)->setEnabled(false);
+            action(u"SpssAccumulated"_s)->setVisible(false);
+        }
+    } else {
+        action(u"NodeValues"_s)->setEnabled(false);
+        action(u"EditValues"_s)->setVisible(false);
+        action(u"Analyze"_s)->setEnabled(false);
+        action(u"Selection"_s)->setEnabled(false);
+    }
+    // 6. text-file nodes
+    const Node *files = m_state.tree.filesNode();
+    if (files && n->isBelow(files)) {
+        for (QAction *a : addItems)
+            a->setEnabled(false);
+        action(u"NodeName"_s)->setEnabled(false);
+        action(u"PopName"_s)->setEnabled(false);
+        action(u"Code"_s)->setEnabled(true);
+        action(u"FixedLineLength"_s)->setChecked(d.flags & nfFixedLines);
+    } else {
+        action(u"Code"_s)->setEnabled(false);
+        action(u"NodeName"_s)->setEnabled(true);
+        action(u"PopName"_s)->setEnabled(true);
+    }
+}
+
+void MainWindow::setPickHandler(PickMode mode, std::function<void(Node *)> handler)
+{
+    m_pickHandlers[size_t(mode)] = std::move(handler);
+}
+
+void MainWindow::runPick()
+{
+    if (m_state.pickMode == pickNone)
+        return;
+    Node *n = selectedNode();
+    if (!n)
+        return;
+    const auto &handler = m_pickHandlers[size_t(m_state.pickMode)];
+    if (handler)
+        handler(n);
+    else
+        notAvailable();
+}
+
+bool MainWindow::writeNodeFile(bool clearAfter)
+{
+    const NodeFileResult r = ::writeNodeFile(m_state.tree, m_state.nodeFilePath());
+    if (!r.ok) {
+        // The tree stays, and with it the mark that it still has to be written.
+        m_ui.inform(r.message, r.caption, this);
+        return false;
+    }
+    // The current variable table is the last values node's, in tree order.
+    if (Node *top = m_state.tree.topNode()) {
+        top->forEach([this](Node *n) {
+            if (n->state() > 0 && (n->state() & nsValues))
+                m_state.currentVarNode = n->data.varTable ? n : nullptr;
+        });
+    }
+    if (clearAfter)
+        m_state.tree.clear();
+    return true;
+}
+
+bool MainWindow::readNodeFile()
+{
+    const NodeFileResult r = ::readNodeFile(m_state.tree, m_state.nodeFilePath());
+    if (Node *top = m_state.tree.topNode())
+        m_treeView->scrollTo(m_model->indexOf(top));
+    m_treeView->expandAll();
+    if (!r.ok)
+        m_ui.inform(r.message, r.caption, this);
+    return r.ok;
+}
+
+bool MainWindow::loadProjectTree()
+{
+    const bool ok = readNodeFile();
+    if (Node *top = m_state.tree.topNode()) {
+        // Every values node keeps its variable table open; the last one is the current table.
+        const TableLoadResult tables = openVariableTables(m_state.tree, m_state.projectFolder);
+        m_state.currentVarNode = tables.current;
+        if (!tables.recovered.isEmpty())
+            m_ui.inform(tables.recovered, u"Warning"_s, this);
+        for (const QString &error : tables.errors)
+            m_ui.inform(error, u"Error"_s, this);
+        top->forEach([this, top](Node *n) {
+            if (n != top && n->state() > 0 && (n->state() & nsPassive))
+                m_treeView->collapse(m_model->indexOf(n));
+        });
+        selectNode(top);
+    }
+    m_state.tree.setTreeModified(false);
+    m_state.lastProject = m_state.projectFolder;
+    return ok;
+}
+
+bool MainWindow::openProject(const QString &path)
+{
+    const bool fromDialog = path.isEmpty();
+    QString folder = path;
+    if (fromDialog) {
+        OpenProjectDialog chooser(m_defaultTextFont, this);
+        chooser.setWindowTitle(u"Open project"_s);
+        if (m_ui.exec(chooser) == QDialog::Accepted)
+            folder = chooser.chosenFolder();
+    }
+    // A node file that cannot be read whole fails the open too (readNodeFile has said why):
+    // with a part of the tree open, the next save would write that part over the whole.
+    bool opened = false;
+    if (!folder.isEmpty()) {
+        ProjectPaths p;
+        const ProjectResult found = checkProjectFolder(folder, fromDialog, &p);
+        if (!found.ok) {
+            m_ui.inform(found.message, found.caption, this);
+        } else {
+            m_state.setProject(p);
+            updateTitle();
+            opened = loadProjectTree();
+        }
+    }
+    if (!opened) {
+        m_state.clearProject();
+        m_treeView->setCurrentIndex(QModelIndex());
+        m_state.tree.clear();
+        updateTitle();
+    }
+    return opened;
+}
+
+void MainWindow::saveProject()
+{
+    if (m_state.reindexPending)
+        reindexCatalogs();
+    if (m_state.tree.treeModified())
+        writeNodeFile(false);
+}
+
+void MainWindow::closeProject()
+{
+    m_treeView->collapseAll();
+    if (m_state.reindexPending)
+        reindexCatalogs();
+    if (m_state.hasProject() && !writeNodeFile(true)) {
+        // The node file could not be written: closing now would lose the tree's changes. The
+        // project stays open so the user can free the disk or folder and save again.
+        return;
+    }
+    m_state.clearProject();
+    m_treeView->setCurrentIndex(QModelIndex());
+    m_state.tree.clear();
+    updateTitle();
+    StoredSettings s;
+    s.lastProject = m_state.lastProject;
+    s.top = pos().y();
+    s.left = pos().x();
+    s.width = width();
+    s.height = height();
+    m_settings.write(s);
+    m_state.projectOpen = false;
+    updateLastProjectItem();
+}
+
+void MainWindow::reindexCatalogs()
+{
+    // Each catalog read and written back in the progress window; what could not be brought in
+    // line is said afterwards, once.
+    const ReindexResult r = ::reindexCatalogs(m_state, m_progress);
+    if (!r.ok())
+        m_ui.inform(r.messages.join(u'\n'), r.caption, this);
+}
+
+void MainWindow::enterCodingState()
+{
+    showMenuBar(MainMenu3);
+    for (const char16_t *n : {u"Delete", u"NodeEdit", u"Tools", u"Return"})
+        action(QString::fromUtf16(n))->setEnabled(false);
+    setStatus(kCodingStatus);
+    m_treeView->setDragEnabled(false);
+    m_state.codingOpen = true;
+}
+
+void MainWindow::leaveCodingState()
+{
+    setStatus(QString());
+    if (m_state.tree.treeModified())
+        writeNodeFile(false);
+    m_treeView->setDragEnabled(true);
+    m_state.codingOpen = false;
+    for (const char16_t *n : {u"Delete", u"NodeEdit", u"Tools", u"Return"})
+        action(QString::fromUtf16(n))->setEnabled(true);
+    showMenuBar(MainMenu1);
+}
+
+void MainWindow::becomeActive()
+{
+    setCommandState(m_treeView->currentIndex().isValid());
+    updateLastProjectItem();
+    m_treeView->setDragEnabled(!m_state.codingOpen);
+    // A pending reindex stays pending: the commands that read catalogs reindex first.
+}
+
+void MainWindow::notAvailable()
+{
+    m_ui.inform(u"Not available yet"_s, u"Morla"_s, this);
+}
+
+void MainWindow::chooseDefaultFont()
+{
+    if (const std::optional<QFont> f = m_ui.chooseFont(QFont(u"MS Sans Serif"_s, 8), this)) {
+        m_defaultTextFont = *f;
+        m_treeView->setFont(*f);
+    }
+}
+
+HelpWindow *MainWindow::helpWindow()
+{
+    if (!m_help)
+        m_help = new HelpWindow(m_state.programFolder + u"morla.hlp"_s, this);
+    return m_help;
+}
+
+void MainWindow::showHelp(int context)
+{
+    if (context <= 0)
+        helpWindow()->showContents();
+    else
+        helpWindow()->showTopic(context);
+}
+
+int MainWindow::helpContextAt(QObject *o) const
+{
+    for (; o; o = o->parent()) {
+        const int c = o->property("helpContext").toInt();
+        if (c > 0)
+            return c;
+    }
+    return 0;
+}
+
+void MainWindow::closeEvent(QCloseEvent *e)
+{
+    // A coding window is open: refuse silently.
+    if (!action(u"Delete"_s)->isEnabled()) {
+        e->ignore();
+        return;
+    }
+    if (m_state.projectOpen &&
+        m_ui.message(u"Exit Velmoran Morla?"_s, u"Question"_s, Interaction::Icon::Question,
+                     Interaction::Yes | Interaction::No, this) != Interaction::Yes) {
+        e->ignore();
+        return;
+    }
+    closeProject();
+    if (m_state.hasProject()) {
+        e->ignore(); // the node file could not be written; closeProject said so
+        return;
+    }
+    if (m_help)
+        m_help->close();
+    e->accept();
+}
+
+bool MainWindow::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        becomeActive();
+    return QMainWindow::event(e);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_F1) {
+            // The highlighted menu item's topic, else the focused window's.
+            int context = 0;
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                QAction *a = menu->activeAction() ? menu->activeAction() : m_hoveredAction;
+                context = a ? helpContextAt(a) : 0;
+                if (!context)
+                    context = helpContextAt(menu->menuAction());
+            } else if (QWidget *w = QApplication::focusWidget()) {
+                context = helpContextAt(w);
+            } else if (QWidget *w = QApplication::activeWindow()) {
+                context = helpContextAt(w);
+            }
+            showHelp(context ? context : 1000);
+            return true;
+        }
+        if (watched == m_treeView) {
+            switch (k->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                runPick();
+                return true;
+            case Qt::Key_Insert:
+            case Qt::Key_Delete:
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}

@@ -1,0 +1,159 @@
+// morla-cli code, uncode and catalog, run as a user runs them on a project made with the
+// program's own core: what they write, the counts they keep, and that a refusal says why,
+// exits with 1 and leaves the catalog as it was.
+#include "core/catalog/catalogfilename.h"
+#include "core/nodes/nodefile.h"
+#include "core/nodes/nodetree.h"
+#include "support/core/testregistry.h"
+#include "support/core/testutil.h"
+#include "core/variables/variabletable.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Run = morlatest::ProgramRun;
+
+Run morlaCli(const QStringList &args)
+{
+    return morlatest::runProgram(QStringLiteral(MORLA_CLI), args);
+}
+
+// Alpha.mpf with one plain text of 3 lines (69 positions: each line break counts two), the
+// codes Anger (3) and Work (4) with its child Paid (5), the files table and Work's table.
+struct Project
+{
+    QTemporaryDir dir;
+    QString folder;
+    QString text;
+
+    Project()
+    {
+        folder = dir.filePath(u"Alpha.mpf"_s);
+        text = dir.filePath(u"interview1.txt"_s);
+        QDir().mkpath(folder);
+        morlatest::writeAll(text, "First line of the interview.\nSecond line, about work.\n"
+                                  "Third line.\n");
+        const QByteArray nod = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n2 2 0 8421376 0 " +
+                               text.toUtf8() +
+                               "\r\n3 1 0 0 0 Anger\r\n4 1 0 0 8 Work\r\n5 2 0 0 0 Paid\r\n";
+        NodeTree tree;
+        QString error;
+        if (!parseNodeFile(tree, nod, u"sample"_s).ok ||
+            !createFilesTable(tree.filesNode(), folder, &error) ||
+            !createVariableTableFor(tree.findNodeById(4), folder, 1, &error))
+            qWarning("%s", qPrintable(error));
+        morlatest::writeAll(folder + u"/Alpha.nod"_s, nod);
+    }
+    QString catalogPath() const { return catalogFileName(folder, text); }
+    QByteArray catalog() const { return morlatest::readAll(catalogPath()); }
+    int numCod(qint32 tableId, const QString &row) const
+    {
+        VariableTable t(variableTablePath(folder, tableId));
+        if (!t.open())
+            return -1;
+        return t.dbf().value(t.findRowByName(row), kFieldNumCod).toInt();
+    }
+};
+
+} // namespace
+
+class TestCodingCli final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void codeUncodeCatalog_roundOfAUser()
+    {
+        Project p;
+        Run r = morlaCli({u"code"_s, p.folder, p.text, u"10"_s, u"40"_s, u"5"_s});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, u"1\n"_s);
+        r = morlaCli({u"code"_s, p.folder, p.text, u"0"_s, u"69"_s, u"3"_s});
+        QCOMPARE(r.out, u"2\n"_s);
+        r = morlaCli({u"code"_s, p.folder, p.text, u"20"_s, u"30"_s, u"5"_s});
+        QCOMPARE(r.out, u"3\n"_s);
+        QCOMPARE(p.catalog(), QByteArray(" 0 \t69 \t0 \t0 \t1 \t1 \tAlpha\r\n"
+                                         " 0 \t69 \t3 \t2 \t2 \t2 \tAnger\r\n"
+                                         " 10 \t40 \t5 \t1 \t3 \t3 \tPaid\r\n"
+                                         " 20 \t30 \t5 \t3 \t-1 \t-1 \tPaid\r\n"));
+        QCOMPARE(p.numCod(1, p.text), 4); // set from the catalog on opening, then counted up
+        QCOMPARE(p.numCod(4, u"Paid"_s), 2);
+
+        const QByteArray before = p.catalog();
+        r = morlaCli({u"catalog"_s, p.folder, p.text});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out.toUtf8(), before);
+
+        r = morlaCli({u"uncode"_s, p.folder, p.text, u"1"_s});
+        QCOMPARE(r.status, 0);
+        QVERIFY(!p.catalog().contains(" 10 \t40 "));
+        QCOMPARE(p.numCod(4, u"Paid"_s), 1);
+        QCOMPARE(p.numCod(1, p.text), 3);
+        // Numbers are not reused.
+        r = morlaCli({u"code"_s, p.folder, u"interview1.txt"_s, u"1"_s, u"2"_s, u"3"_s});
+        QCOMPARE(r.status, 1); // not a path of the project from here
+        r = morlaCli({u"code"_s, p.folder, p.text, u"1"_s, u"2"_s, u"3"_s});
+        QCOMPARE(r.out, u"4\n"_s);
+    }
+
+    void refusals_leaveCatalogAlone_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("span past the text")
+            << QStringList{u"code"_s, u"0"_s, u"70"_s, u"3"_s}
+            << u"the span 0 to 70 does not lie within the text (length 69)"_s;
+        QTest::newRow("end before begin")
+            << QStringList{u"code"_s, u"9"_s, u"8"_s, u"3"_s} << u"does not lie within the text"_s;
+        QTest::newRow("top node") << QStringList{u"code"_s, u"0"_s, u"5"_s, u"0"_s}
+                                  << u"Do not use top node or file node for coding"_s;
+        QTest::newRow("text-file node") << QStringList{u"code"_s, u"0"_s, u"5"_s, u"2"_s}
+                                        << u"Do not use top node or file node for coding"_s;
+        QTest::newRow("unknown node") << QStringList{u"code"_s, u"0"_s, u"5"_s, u"42"_s}
+                                      << u"no node has the identifier 42"_s;
+        QTest::newRow("main segment")
+            << QStringList{u"uncode"_s, u"0"_s} << u"Error: Do not remove main segment"_s;
+        QTest::newRow("no such segment")
+            << QStringList{u"uncode"_s, u"9"_s} << u"Error: Segment not found"_s;
+    }
+    void refusals_leaveCatalogAlone()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        Project p;
+        QCOMPARE(morlaCli({u"code"_s, p.folder, p.text, u"5"_s, u"9"_s, u"3"_s}).status, 0);
+        const QByteArray before = p.catalog();
+        args.insert(1, p.folder);
+        args.insert(2, p.text);
+        const Run r = morlaCli(args);
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(p.catalog(), before);
+    }
+
+    void catalog_damagedFile_reportedAndUntouched()
+    {
+        Project p;
+        morlatest::writeAll(p.catalogPath(), "5 9 3 1 0 0\r\n");
+        Run r = morlaCli({u"catalog"_s, p.folder, p.text});
+        QCOMPARE(r.status, 1);
+        QVERIFY(r.err.contains(u"is not the main segment's record"_s));
+        r = morlaCli({u"code"_s, p.folder, p.text, u"1"_s, u"2"_s, u"3"_s});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(p.catalog(), QByteArray("5 9 3 1 0 0\r\n"));
+        // Looking at a text without a catalog writes nothing.
+        QVERIFY(QFile::remove(p.catalogPath()));
+        r = morlaCli({u"catalog"_s, p.folder, p.text});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, u" 0 \t-1 \t0 \t0 \t-1 \t-1 \tAlpha\r\n"_s);
+        QVERIFY(!QFile::exists(p.catalogPath()));
+    }
+};
+
+MORLA_TEST(TestCodingCli)
+#include "tst_codingcli.moc"

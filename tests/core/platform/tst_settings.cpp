@@ -1,0 +1,57 @@
+#include "core/platform/settings.h"
+#include "support/core/testregistry.h"
+#include "support/core/testutil.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestSettings final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void read_noSettings_givesDefaults()
+    {
+        QTemporaryDir dir;
+        SettingsStore store(dir.filePath(u"m.ini"_s));
+        const StoredSettings s = store.read();
+        QCOMPARE(s.lastProject, QString());
+        QCOMPARE(s.top, 100);
+        QCOMPARE(s.left, 200);
+        QCOMPARE(s.width, 500);
+        QCOMPARE(s.height, 350);
+    }
+
+    void write_thenRead_roundTripsAsStrings()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(u"m.ini"_s);
+        {
+            SettingsStore store(ini);
+            QVERIFY(store.write({u"/home/ann/Alpha.mpf"_s, -5, 30, 800, 600}));
+        }
+        const QByteArray raw = morlatest::readAll(ini);
+        QVERIFY(raw.contains("[Project]"));
+        QVERIFY(raw.contains("Mtop=-5"));
+        const StoredSettings s = SettingsStore(ini).read();
+        QCOMPARE(s.lastProject, u"/home/ann/Alpha.mpf"_s);
+        QCOMPARE(s.top, -5);
+        QCOMPARE(s.width, 800);
+    }
+
+    void read_garbageNumbers_giveDefaults()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(u"m.ini"_s);
+        QVERIFY(morlatest::writeAll(ini, "[Project]\nMtop=abc\nMleft=12x\nMwidth=\nMheight=640\n"));
+        const StoredSettings s = SettingsStore(ini).read();
+        QCOMPARE(s.top, 100);
+        QCOMPARE(s.left, 200);
+        QCOMPARE(s.width, 500);
+        QCOMPARE(s.height, 640);
+    }
+};
+
+MORLA_TEST(TestSettings)
+#include "tst_settings.moc"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QObject;
+
+namespace morlatest {
+
+// The folder of committed fixtures (tests/data).
+QString dataPath(const QString &relative);
+QByteArray readAll(const QString &path);
+bool writeAll(const QString &path, const QByteArray &bytes);
+
+// Makes a project folder that opens: the node file as given, and a variable table for every
+// values node of it (rows for its children). False when any part cannot be written.
+bool makeProjectFolder(const QString &folder, const QByteArray &nodeFile);
+
+// What a program run to its end printed and returned (the batch front end, in tests).
+struct ProgramRun
+{
+    int status = -1; // the exit status; -1 when it crashed or did not finish in a minute
+    QByteArray rawOut;
+    QByteArray rawErr;
+    QString out; // the same, as UTF-8 text
+    QString err;
+};
+ProgramRun runProgram(const QString &program, const QStringList &args);
+
+// The action with this objectName below root; fails the test when there is none.
+QAction *action(QObject *root, const char *objectName);
+// Triggers the named action (as a click on its menu item would).
+void trigger(QObject *root, const char *objectName);
+
+} // namespace morlatest

@@ -1,0 +1,252 @@
+#include "ui/shell/mainwindow.h"
+#include "ui/editor/editorruler.h"
+#include "ui/editor/editorwindow.h"
+#include "core/text/loadedtext.h"
+#include "core/platform/settings.h"
+#include "support/ui/scriptedinteraction.h"
+#include "support/core/testregistry.h"
+#include "support/core/testutil.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct EditorFixture
+{
+    QTemporaryDir dir;
+    ScriptedInteraction ui;
+    SettingsStore settings{dir.filePath(u"s.ini"_s)};
+    MainWindow w{ui, settings};
+    EditorWindow *editor() { return w.editor(); }
+
+    // A project whose files node holds two texts: notes.txt (fixed lines) and story.rtf.
+    void openProject()
+    {
+        const QString folder = dir.filePath(u"Alpha.mpf"_s);
+        QDir().mkpath(folder);
+        morlatest::writeAll(dir.filePath(u"notes.txt"_s), "line one\r\nline two\r\n");
+        morlatest::writeAll(dir.filePath(u"story.rtf"_s),
+                            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Once {\\b upon} a time.\\par}");
+        const QByteArray nod = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n2 2 1 8421376 0 " +
+                               dir.filePath(u"notes.txt"_s).toUtf8() + "\r\n3 2 0 8421376 0 " +
+                               dir.filePath(u"story.rtf"_s).toUtf8() + "\r\n";
+        QVERIFY(morlatest::makeProjectFolder(folder, nod));
+        QVERIFY(w.openProject(folder));
+        w.setCommandState(true);
+    }
+};
+
+} // namespace
+
+class TestEditorWindow final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void caption_namesFileWithoutFolder()
+    {
+        EditorFixture f;
+        QCOMPARE(f.editor()->windowTitle(), u"Untitled - Velmoran Morla"_s);
+        f.editor()->setEditorFileName(u"/home/ann/Alpha.mpf/Output.rtf"_s);
+        QCOMPARE(f.editor()->windowTitle(), u"Output.rtf - Velmoran Morla"_s);
+    }
+
+    void sizeBox_limits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<bool>("message");
+        QTest::addColumn<int>("size"); // of the selection afterwards; 0: unchanged
+        QTest::newRow("zero does nothing") << u"0"_s << 0 << false << 0;
+        QTest::newRow("too large") << u"2000"_s << 1638 << true << 1638;
+        QTest::newRow("negative") << u"-5"_s << 1 << true << 1;
+        QTest::newRow("fine") << u"24"_s << 24 << false << 24;
+    }
+    void sizeBox_limits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, box);
+        QFETCH(bool, message);
+        QFETCH(int, size);
+        EditorFixture f;
+        EditorWindow *e = f.editor();
+        e->appendLine(u"Some text"_s);
+        e->textArea()->selectAll();
+        const qreal before = e->textArea()->currentCharFormat().fontPointSize();
+        if (message)
+            f.ui.answerButton(Interaction::Ok);
+        e->sizeBox()->findChild<QLineEdit *>()->setText(typed);
+        if (message) {
+            QCOMPARE(f.ui.lastText(), u"The number must be between 1 and 1638."_s);
+            QCOMPARE(e->sizeBox()->value(), box);
+        } else {
+            QVERIFY(f.ui.log().isEmpty());
+        }
+        const qreal after = e->textArea()->currentCharFormat().fontPointSize();
+        if (size)
+            QCOMPARE(after, qreal(size));
+        else
+            QCOMPARE(after, before);
+    }
+
+    void save_untitledAsksForNameAndWritesRtf()
+    {
+        EditorFixture f;
+        EditorWindow *e = f.editor();
+        e->appendLine(u"Første linje €"_s);
+        e->textArea()->selectAll();
+        e->action(u"Bold"_s)->trigger();
+        const QString target = f.dir.filePath(u"saved"_s);
+        f.ui.answerFile(target);
+        e->action(u"FileSave"_s)->trigger();
+        QCOMPARE(f.ui.log().last().kind, u"save"_s);
+        QVERIFY(QFileInfo::exists(target + u".rtf"_s)); // the default extension
+        QCOMPARE(e->editorFileName(), target + u".rtf"_s);
+        QVERIFY(!e->isModified());
+        LoadedText back;
+        QVERIFY(back.load(target + u".rtf"_s));
+        QCOMPARE(back.catalogText(), u"Første linje €"_s);
+        QTextCursor c(back.document());
+        c.movePosition(QTextCursor::Right);
+        QVERIFY(c.charFormat().fontWeight() >= QFont::Bold);
+    }
+
+    void checkEditorSave_answers_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<bool>("textKept");
+        QTest::newRow("no clears") << int(Interaction::No) << true << false;
+        QTest::newRow("cancel keeps") << int(Interaction::Cancel) << false << true;
+    }
+    void checkEditorSave_answers()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, textKept);
+        EditorFixture f;
+        EditorWindow *e = f.editor();
+        e->appendLine(u"draft"_s);
+        e->setModified(true);
+        f.ui.answerButton(answer);
+        QCOMPARE(e->checkEditorSave(), goesOn);
+        QCOMPARE(f.ui.log().last().text, u"Save Changes?"_s);
+        QCOMPARE(f.ui.log().last().caption, u"Confirmation"_s);
+        QCOMPARE(e->textArea()->toPlainText() == u"draft"_s, textKept);
+    }
+
+    void editText_fixedLinesNodeOpensWithoutWordWrap()
+    {
+        EditorFixture f;
+        f.openProject();
+        f.w.selectNode(f.w.state().tree.findNodeById(2));
+        morlatest::trigger(&f.w, "EditText");
+        EditorWindow *e = f.editor();
+        QVERIFY(e->isVisible());
+        QVERIFY(!e->wordWrap());
+        QCOMPARE(e->textArea()->toPlainText(), u"line one\nline two"_s);
+        QCOMPARE(e->editorFileName(), f.dir.filePath(u"notes.txt"_s));
+        QVERIFY(!e->isModified());
+        f.w.selectNode(f.w.state().tree.findNodeById(3));
+        morlatest::trigger(&f.w, "EditText");
+        QVERIFY(e->wordWrap());
+        QCOMPARE(e->textArea()->toPlainText(), u"Once upon a time."_s);
+    }
+
+    void editText_readOnlyFileOpensReadOnly()
+    {
+        if (geteuid() == 0)
+            QSKIP("root may write every file");
+        EditorFixture f;
+        f.openProject();
+        QFile::setPermissions(f.dir.filePath(u"story.rtf"_s), QFile::ReadOwner);
+        f.w.selectNode(f.w.state().tree.findNodeById(3));
+        morlatest::trigger(&f.w, "EditText");
+        QVERIFY(f.editor()->isReadOnly());
+    }
+
+    void editText_modifiedThenCancel_keepsText()
+    {
+        EditorFixture f;
+        f.openProject();
+        EditorWindow *e = f.editor();
+        e->appendLine(u"unsaved thoughts"_s);
+        e->setModified(true);
+        f.w.selectNode(f.w.state().tree.findNodeById(3));
+        f.ui.answerButton(Interaction::Cancel);
+        morlatest::trigger(&f.w, "EditText");
+        QCOMPARE(f.ui.log().last().caption, u"Save file"_s);
+        QCOMPARE(e->textArea()->toPlainText(), u"unsaved thoughts"_s);
+        QVERIFY(e->isModified());
+    }
+
+    void ruler_markersFollowIndentsAndSetThem()
+    {
+        EditorFixture f;
+        EditorWindow *e = f.editor();
+        e->resize(600, 400);
+        e->appendLine(u"A paragraph"_s);
+        QTextCursor c = e->textArea()->textCursor();
+        QTextBlockFormat bf;
+        bf.setLeftMargin(48);   // 36 pt for every line
+        bf.setTextIndent(-24);  // the first line 18 pt further left
+        bf.setRightMargin(16);  // 12 pt
+        c.setBlockFormat(bf);
+        e->textArea()->setTextCursor(c);
+        EditorRuler *r = e->ruler();
+        // first indent 18 pt, left indent 18 pt: markers at 18*4/3+2 and 36*4/3+2
+        QCOMPARE(r->markerLeft(EditorRuler::FirstIndent), 26);
+        QCOMPARE(r->markerLeft(EditorRuler::LeftIndent), 50);
+        QCOMPARE(r->markerLeft(EditorRuler::RightIndent), r->width() - int((12 + 6) * 1.3333334f) - 6);
+        // dropping the first-indent marker at 66: first indent (66+5-6)/(4/3) = 48 pt
+        r->dragMarker(EditorRuler::FirstIndent, 66);
+        const QTextBlockFormat now = e->textArea()->textCursor().blockFormat();
+        QCOMPARE(qRound(now.leftMargin() + now.textIndent()), qRound(48 * 1.3333334));
+        QCOMPARE(r->markerLeft(EditorRuler::FirstIndent), 66);
+    }
+
+    // Reports append line after line in the attributes set once, wherever the caret is.
+    void appendLine_keepsInsertAttributesForEveryLine()
+    {
+        EditorFixture f;
+        EditorWindow *e = f.editor();
+        e->setInsertAttributes(u"Courier New"_s, QColor(0, 0, 255), 9);
+        e->appendLine(u"first"_s);
+        e->textArea()->moveCursor(QTextCursor::Start);
+        e->appendLine(u"second"_s);
+        e->textArea()->moveCursor(QTextCursor::End);
+        e->appendLine(u"third"_s);
+        for (QTextBlock b = e->textArea()->document()->begin(); b.isValid(); b = b.next()) {
+            const QTextCharFormat cf = b.begin().fragment().charFormat();
+            QCOMPARE(cf.fontFamilies().toStringList().value(0), u"Courier New"_s);
+            QCOMPARE(cf.foreground().color(), QColor(0, 0, 255));
+            QCOMPARE(cf.fontPointSize(), 9.0);
+        }
+    }
+
+    void print_toPdfThroughTheSeam()
+    {
+        EditorFixture f;
+        f.editor()->appendLine(u"Printed words"_s);
+        const QString pdf = f.dir.filePath(u"out.pdf"_s);
+        f.ui.answerFile(pdf);
+        f.editor()->action(u"FilePrint"_s)->trigger();
+        QCOMPARE(f.ui.log().last().kind, u"print"_s);
+        QVERIFY(morlatest::readAll(pdf).startsWith("%PDF"));
+    }
+};
+
+MORLA_TEST(TestEditorWindow)
+#include "tst_editorwindow.moc"
