@@ -214,9 +214,7 @@ void BM_AddSegment(benchmark::State &state)
     QRandomGenerator rng(3);
     ProjectSession &st = p.main.state();
     for (auto _ : state) {
-        st.selStart = p.window->textLength() / 2 + int(rng.bounded(5000));
-        st.selLength = 200;
-        st.pickMode = pickCode;
+        p.window->holdRange(p.window->textLength() / 2 + int(rng.bounded(5000)), 200);
         p.window->codeHeldRange(st.tree.findNodeById(3 + int(rng.bounded(kCodes))));
         state.PauseTiming();
         Catalog *cat = p.window->catalog();

@@ -5,22 +5,9 @@
 
 #include <QString>
 
-// What Enter, a double click or "Code using latest" does with the selected node.
-enum PickMode : int {
-    pickNone = 0,
-    pickCode = 1,         // code the held range selStart, selLength with the node
-    pickRetrieval = 2,    // offer the node to the retrieval dialog
-    pickFindNext = 3,     // find the next segment coded with the node
-    pickFindPrevious = 4, // find the previous segment coded with the node
-    pickExtraCode = 5,    // as pickCode, on the current segment's range
-    pickChangeCode = 6,   // as pickCode; the old segment is already removed
-    pickCoincidence = 7,  // take the node as first, then second node of the coefficient
-    pickCodeRest = 8,     // code every stretch that no segment covers with the node
-};
-
-// The program-wide state that the main window holds and every other part reads and changes:
-// the open project, its node tree and the marks of pending work, the pick mode and the range
-// a coding pick codes. It has no windows in it, so the batch front end uses it too.
+// The open project: its names, its node tree, the text being coded and the marks of pending
+// work. The main window holds one and every feature reads and changes it; it has no windows in
+// it, so the batch front end uses it too.
 class ProjectSession final
 {
 public:
@@ -45,9 +32,6 @@ public:
     bool reindexPending = false;     // catalogs must be brought in line with the tree first
     bool deletingNodes = false;      // a confirmed deletion from the Trash is under way
 
-    PickMode pickMode = pickNone;
-    int selStart = 0;  // the range a coding pick codes, as catalog positions
-    int selLength = 0;
 
     bool hasProject() const { return !projectBase.isEmpty(); }
     // The node file's path, or empty when no project is open.

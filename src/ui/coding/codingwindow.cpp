@@ -1,6 +1,6 @@
 #include "ui/coding/codingwindow.h"
 
-#include "ui/shell/mainwindow.h"
+#include "ui/shell/workbench.h"
 #include "ui/shell/progresswindow.h"
 #include "ui/coding/barmargin.h"
 #include "ui/coding/codingtextpane.h"
@@ -62,8 +62,8 @@ QColor nodeColor(const Node *node)
 
 } // namespace
 
-CodingWindow::CodingWindow(MainWindow &main)
-    : QMainWindow(&main, Qt::Window), m_main(main), m_pane(new CodingTextPane(this)),
+CodingWindow::CodingWindow(Workbench &main)
+    : QMainWindow(main.widget(), Qt::Window), m_main(main), m_pane(new CodingTextPane(this)),
       m_list(new QListView(this)), m_listModel(new SegmentListModel(this)),
       m_splitter(new QSplitter(Qt::Vertical, this)), m_findDialog(new FindDialog(this))
 {
@@ -252,7 +252,7 @@ bool CodingWindow::openText(Node *fileNode)
     auto text = std::make_unique<LoadedText>();
     if (!text->load(path)) {
         ui.message(path + u" kan ikke åbnes"_s + u'\n' + text->errorString(), u"Error"_s,
-                   Interaction::Icon::Error, Interaction::Ok, &m_main);
+                   Interaction::Icon::Error, Interaction::Ok, m_main.widget());
         return false;
     }
 
@@ -267,13 +267,13 @@ bool CodingWindow::openText(Node *fileNode)
     Catalog::OpenResult opened =
         Catalog::openCatalog(context, fileNode, text->length(), true);
     if (!opened.message.isEmpty())
-        ui.inform(opened.message, opened.caption, &m_main);
+        ui.inform(opened.message, opened.caption, m_main.widget());
     if (!opened.catalog)
         return false;
     if (!opened.warnings.isEmpty())
-        ui.inform(opened.warnings.join(u'\n'), u"Warning"_s, &m_main);
+        ui.inform(opened.warnings.join(u'\n'), u"Warning"_s, m_main.widget());
     if (opened.catalog->unleveledCount() > 0)
-        ui.inform(Catalog::levelsExhaustedText(), Catalog::errorCaption(), &m_main);
+        ui.inform(Catalog::levelsExhaustedText(), Catalog::errorCaption(), m_main.widget());
 
     st.currentTextFile = path;
     st.currentFileNode = fileNode;
@@ -318,7 +318,7 @@ void CodingWindow::setUpView(Node *fileNode)
     if (!m_placed) {
         // The first time over the main window's tree, a little inside it.
         m_placed = true;
-        const QRect g = m_main.geometry();
+        const QRect g = m_main.widget()->geometry();
         setGeometry(g.left() + 5, g.top() + 25, std::max(200, g.width() - 10),
                     std::max(150, g.height() - 40));
     }
@@ -367,9 +367,8 @@ bool CodingWindow::finishCoding()
                          u"Question"_s, this))
             return false;
     }
-    ProjectSession &st = m_main.state();
-    st.pickMode = pickNone;
-    st.selLength = 0;
+    m_main.endPick();
+    m_heldLength = 0;
     m_main.leaveCodingState();
     clearView();
     return true;
@@ -401,9 +400,9 @@ void CodingWindow::toFront()
 
 void CodingWindow::bringMainToFront()
 {
-    m_main.show();
-    m_main.raise();
-    m_main.activateWindow();
+    m_main.widget()->show();
+    m_main.widget()->raise();
+    m_main.widget()->activateWindow();
 }
 
 // ---- events -------------------------------------------------------------------------------
@@ -503,12 +502,11 @@ void CodingWindow::onLinesReflowed()
 
 void CodingWindow::holdSelection()
 {
-    ProjectSession &st = m_main.state();
     const QTextCursor c = m_pane->textCursor();
-    st.selStart = m_text->toCatalog(c.selectionStart());
-    st.selLength = m_text->toCatalog(c.selectionEnd()) - st.selStart;
+    m_heldStart = m_text->toCatalog(c.selectionStart());
+    m_heldLength = m_text->toCatalog(c.selectionEnd()) - m_heldStart;
     updateStatusBar();
-    st.pickMode = pickCode;
+    m_main.requestPick(PickMode::Code, [this](Node *n) { codeHeldRange(n); });
     bringMainToFront();
 }
 
@@ -595,15 +593,15 @@ void CodingWindow::codeHeldRange(Node *node)
 {
     ProjectSession &st = m_main.state();
     // The memo of a segment whose code is changed goes with its new segment.
-    const qint32 changedNumber = st.pickMode == pickChangeCode ? m_changedNumber : 0;
+    const qint32 changedNumber = m_main.pickMode() == PickMode::ChangeCode ? m_changedNumber : 0;
     m_changedNumber = 0;
     if (!m_codingCatalog) {
-        st.pickMode = pickNone;
+        m_main.endPick();
         return;
     }
     if (refusedForCoding(node)) {
         m_main.interaction().timedMessage(Catalog::topOrFileNodeText(), 5);
-    } else if (Segment *s = addCoding(st.selStart, st.selStart + st.selLength, node)) {
+    } else if (Segment *s = addCoding(m_heldStart, m_heldStart + m_heldLength, node)) {
         m_selectedSegment = s;
         if (changedNumber > 0) {
             QString error;
@@ -614,13 +612,13 @@ void CodingWindow::codeHeldRange(Node *node)
             m_main.interaction().inform(Catalog::levelsExhaustedText(),
                                         Catalog::errorCaption(), this);
         updateBarWidth();
-        colourSpan(st.selStart, st.selLength, nodeColor(node));
+        colourSpan(m_heldStart, m_heldLength, nodeColor(node));
         QTextCursor c(m_text->document());
-        c.setPosition(m_text->toDocument(st.selStart));
+        c.setPosition(m_text->toDocument(m_heldStart));
         m_pane->setTextCursor(c);
         addListLine(s);
     }
-    st.pickMode = pickNone;
+    m_main.endPick();
     toFront();
     paintBars(false);
 }
@@ -629,16 +627,15 @@ void CodingWindow::codeAllNotCoded()
 {
     if (!m_codingCatalog)
         return;
-    m_main.state().pickMode = pickCodeRest;
+    m_main.requestPick(PickMode::CodeRest, [this](Node *n) { codeRest(n); });
     bringMainToFront();
 }
 
 void CodingWindow::codeRest(Node *node)
 {
-    ProjectSession &st = m_main.state();
     Interaction &ui = m_main.interaction();
     if (!m_codingCatalog) {
-        st.pickMode = pickNone;
+        m_main.endPick();
         return;
     }
     if (refusedForCoding(node)) {
@@ -659,8 +656,8 @@ void CodingWindow::codeRest(Node *node)
             } else {
                 const qint32 b = s ? s->begin() - 1 : textEnd;
                 if (b > a) {
-                    st.selStart = a;
-                    st.selLength = b - a;
+                    m_heldStart = a;
+                    m_heldLength = b - a;
                     Segment *added = addCoding(a, b, node);
                     if (!added)
                         break;
@@ -684,8 +681,8 @@ void CodingWindow::codeRest(Node *node)
                        u"Information"_s, Interaction::Icon::Information, Interaction::Ok, this);
         }
     }
-    st.pickMode = pickNone;
-    st.selLength = 0;
+    m_main.endPick();
+    m_heldLength = 0;
     QTextCursor c = m_pane->textCursor();
     c.clearSelection();
     m_pane->setTextCursor(c);
@@ -698,11 +695,10 @@ void CodingWindow::extraCode()
     Segment *s = m_selectedSegment;
     if (!m_codingCatalog || !s)
         return;
-    ProjectSession &st = m_main.state();
-    st.selStart = s->begin();
-    st.selLength = s->end() - s->begin();
-    selectSpan(st.selStart, st.selLength);
-    st.pickMode = pickExtraCode;
+    m_heldStart = s->begin();
+    m_heldLength = s->end() - s->begin();
+    selectSpan(m_heldStart, m_heldLength);
+    m_main.requestPick(PickMode::ExtraCode, [this](Node *n) { codeHeldRange(n); });
     bringMainToFront();
 }
 
@@ -711,7 +707,6 @@ void CodingWindow::changeCode()
     Segment *s = m_selectedSegment;
     if (!m_codingCatalog || !s)
         return;
-    ProjectSession &st = m_main.state();
     const qint32 begin = s->begin();
     const qint32 length = s->end() - s->begin();
     const qint32 number = s->number();
@@ -723,10 +718,10 @@ void CodingWindow::changeCode()
     m_selectedListLine = -1;
     updateBarWidth();
     paintBars(false);
-    st.selStart = begin;
-    st.selLength = length;
+    m_heldStart = begin;
+    m_heldLength = length;
     selectSpan(begin, length);
-    st.pickMode = pickChangeCode;
+    m_main.requestPick(PickMode::ChangeCode, [this](Node *n) { codeHeldRange(n); });
     bringMainToFront();
 }
 
@@ -1048,9 +1043,8 @@ void CodingWindow::scrollToPosition(qint32 position)
 
 void CodingWindow::jumpToSegment(bool forward, const Node *node)
 {
-    ProjectSession &st = m_main.state();
     if (!m_codingCatalog) {
-        st.pickMode = pickNone;
+        m_main.endPick();
         return;
     }
     // Without the text pane's focus the jump starts from the segment of the list's caret
@@ -1096,7 +1090,7 @@ void CodingWindow::jumpToSegment(bool forward, const Node *node)
         m_pane->setFocus();
         paintBars(true);
     }
-    st.pickMode = pickNone;
+    m_main.endPick();
     toFront();
 }
 
@@ -1110,7 +1104,8 @@ void CodingWindow::findSpecified(bool forward)
 {
     if (!m_codingCatalog)
         return;
-    m_main.state().pickMode = forward ? pickFindNext : pickFindPrevious;
+    m_main.requestPick(forward ? PickMode::FindNext : PickMode::FindPrevious,
+                       [this, forward](Node *n) { jumpToSegment(forward, n); });
     bringMainToFront();
 }
 
@@ -1334,32 +1329,48 @@ void CodingWindow::copySegmentCodes()
         ui.inform(error, u"Error"_s, this);
 }
 
+void CodingWindow::holdRange(qint32 begin, qint32 length)
+{
+    m_heldStart = begin;
+    m_heldLength = length;
+    m_main.requestPick(PickMode::Code, [this](Node *n) { codeHeldRange(n); });
+}
+
+void CodingWindow::dropHeldRange()
+{
+    m_heldLength = 0;
+    if (!isCodingOpen())
+        return;
+    QTextCursor c = m_pane->textCursor();
+    c.clearSelection();
+    m_pane->setTextCursor(c);
+}
+
+void CodingWindow::toFrontIfOpen()
+{
+    if (!isCodingOpen())
+        return;
+    show();
+    raise();
+    activateWindow();
+}
+
 // ---- installation -------------------------------------------------------------------------
 
-CodingWindow *installCodingCommands(MainWindow &w)
+CodingWindow *installCodingCommands(Workbench &w)
 {
     auto *window = new CodingWindow(w);
     w.setCommand(u"Unstructured"_s, [window] { window->openFromMenu(); });
-    auto code = [window](Node *n) { window->codeHeldRange(n); };
-    w.setPickHandler(pickCode, code);
-    w.setPickHandler(pickExtraCode, code);
-    w.setPickHandler(pickChangeCode, code);
-    w.setPickHandler(pickCodeRest, [window](Node *n) { window->codeRest(n); });
-    w.setPickHandler(pickFindNext, [window](Node *n) { window->jumpToSegment(true, n); });
-    w.setPickHandler(pickFindPrevious, [window](Node *n) { window->jumpToSegment(false, n); });
-    QObject::connect(&w, &MainWindow::codingWindowToFront, window, [window] {
-        if (window->isCodingOpen()) {
-            window->show();
-            window->raise();
-            window->activateWindow();
-        }
+    // "Code using latest" carries out the pick on the selected node and "Cancel " drops it;
+    // both bring the coding window back to the front.
+    w.setCommand(u"CodeUsingLatest"_s, [&w, window] {
+        w.runPick();
+        window->toFrontIfOpen();
     });
-    QObject::connect(&w, &MainWindow::codingSelectionCancelled, window, [window] {
-        if (window->isCodingOpen()) {
-            QTextCursor c = window->textPane()->textCursor();
-            c.clearSelection();
-            window->textPane()->setTextCursor(c);
-        }
+    w.setCommand(u"CancelPick"_s, [&w, window] {
+        w.endPick();
+        window->dropHeldRange();
+        window->toFrontIfOpen();
     });
     return window;
 }

@@ -17,7 +17,7 @@ class QLabel;
 class QListView;
 class QSplitter;
 class SegmentListModel;
-class MainWindow;
+class Workbench;
 class VariableTableCounter;
 class Catalog;
 class Segment;
@@ -37,7 +37,7 @@ class CodingWindow final : public QMainWindow
     Q_DISABLE_COPY_MOVE(CodingWindow)
 
 public:
-    explicit CodingWindow(MainWindow &main);
+    explicit CodingWindow(Workbench &main);
     ~CodingWindow() override;
 
     // Code > "Unstructured" with the node selected in the tree.
@@ -47,9 +47,18 @@ public:
     bool isCodingOpen() const { return m_codingCatalog != nullptr; }
 
     // What a node picked in the main window does.
-    void codeHeldRange(Node *node); // pickCode, pickExtraCode, pickChangeCode
-    void codeRest(Node *node);      // pickCodeRest
-    // pickFindNext and pickFindPrevious, and the menu's jumps (node null: any segment).
+    void codeHeldRange(Node *node); // the Code, ExtraCode and ChangeCode picks
+    void codeRest(Node *node);      // the CodeRest pick
+    // The range a coding pick codes, as catalog positions.
+    qint32 heldStart() const { return m_heldStart; }
+    qint32 heldLength() const { return m_heldLength; }
+    // Holds a range as a selection in the pane does, ready for a Code pick.
+    void holdRange(qint32 begin, qint32 length);
+    // "Cancel ": the held range and the pane's selection are dropped.
+    void dropHeldRange();
+    // Shows the window in front when a text is open in it.
+    void toFrontIfOpen();
+    // the FindNext and FindPrevious picks, and the menu's jumps (node null: any segment).
     void jumpToSegment(bool forward, const Node *node);
 
     // The window's commands, as its menu and keys run them.
@@ -152,7 +161,7 @@ private:
     void scrollToPosition(qint32 position);
     qint32 segmentNumberAtListLine(int line, bool *ok) const;
 
-    MainWindow &m_main;
+    Workbench &m_main;
 
     // Window state.
     std::unique_ptr<Catalog> m_codingCatalog;
@@ -166,6 +175,8 @@ private:
     int m_lineBelowView = 0;
     qint32 m_textLength = 0;
     qint32 m_fileId = 0;
+    qint32 m_heldStart = 0;
+    qint32 m_heldLength = 0;
     qint32 m_changedNumber = 0; // the removed segment whose code "Change code" gives anew
     bool m_shiftSelecting = false;
     bool m_placed = false;
@@ -187,4 +198,4 @@ private:
 };
 
 // Makes the coding window and sets Code > "Unstructured" and the picks it carries out.
-CodingWindow *installCodingCommands(MainWindow &w);
+CodingWindow *installCodingCommands(Workbench &w);

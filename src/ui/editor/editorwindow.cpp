@@ -1,7 +1,9 @@
 #include "ui/editor/editorwindow.h"
 
+#include "core/platform/programtitle.h"
+
 #include "core/project/projectsession.h"
-#include "ui/shell/mainwindow.h"
+#include "ui/shell/workbench.h"
 #include "ui/editor/editorruler.h"
 #include "core/text/loadedtext.h"
 #include "core/platform/atomicfile.h"
@@ -31,7 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAppTitle = u"Velmoran Morla"_s;
 // Points to pixels, as a single-precision value the ruler arithmetic truncates with.
 constexpr float kPtToPx = 1.3333334f;
 
@@ -245,7 +246,7 @@ void EditorWindow::buildUi()
 void EditorWindow::setEditorFileName(const QString &name)
 {
     m_fileName = name;
-    setWindowTitle(QFileInfo(name).fileName() + u" - "_s + kAppTitle);
+    setWindowTitle(QFileInfo(name).fileName() + u" - "_s + programTitle());
 }
 
 void EditorWindow::applyFormattingRectangle()
@@ -472,7 +473,7 @@ void EditorWindow::sizeTyped(const QString &text)
     if (!ok || n == 0)
         return;
     if (n < 0 || n > 1638) {
-        m_ui.inform(u"The number must be between 1 and 1638."_s, kAppTitle, this);
+        m_ui.inform(u"The number must be between 1 and 1638."_s, programTitle(), this);
         m_size->setValue(n < 0 ? 1 : 1638); // comes back here with a good size
         return;
     }
@@ -565,7 +566,7 @@ void EditorWindow::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
-void EditorWindow::editText(MainWindow &main)
+void EditorWindow::editText(Workbench &main)
 {
     setWordWrap(true);
     bool readOnly = false;
@@ -594,9 +595,9 @@ void EditorWindow::editText(MainWindow &main)
     showModeless();
 }
 
-EditorWindow *installEditorCommands(MainWindow &w)
+EditorWindow *installEditorCommands(Workbench &w)
 {
-    auto *editor = new EditorWindow(w.interaction(), w.state(), &w);
+    auto *editor = new EditorWindow(w.interaction(), w.state(), w.widget());
     w.setEditor(editor);
     w.setCommand(u"EditText"_s, [editor, &w] { editor->editText(w); });
     return editor;

@@ -10,7 +10,7 @@ class QAction;
 class QFontComboBox;
 class QSpinBox;
 class QTextEdit;
-class MainWindow;
+class Workbench;
 
 // The program's rich text editor: memos are written in it, printed segments and reports are
 // collected in it, and project texts can be read and edited in it. Saves Rich Text (a name
@@ -68,7 +68,7 @@ public:
     bool checkEditorSave();
 
     // Edit > "Text" of the main window for the selected node (or none).
-    void editText(MainWindow &main);
+    void editText(Workbench &main);
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -99,4 +99,4 @@ private:
 };
 
 // Sets the main window's Edit > "Text" and makes the editor.
-EditorWindow *installEditorCommands(MainWindow &w);
+EditorWindow *installEditorCommands(Workbench &w);

@@ -1,6 +1,6 @@
 #include "ui/project/projectcommands.h"
 
-#include "ui/shell/mainwindow.h"
+#include "ui/shell/workbench.h"
 #include "ui/shell/interaction.h"
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectname.h"
@@ -20,7 +20,7 @@ namespace {
 // Closes the open project as "&Close" does, so that its unsaved tree and pending reindex reach
 // the disk before another project replaces it. False when the node file could not be written:
 // the project then stays open (closeProject has said why) and nothing else happens.
-bool closeOpenProject(MainWindow &w)
+bool closeOpenProject(Workbench &w)
 {
     if (!w.state().hasProject())
         return true;
@@ -33,7 +33,7 @@ bool closeOpenProject(MainWindow &w)
 
 } // namespace
 
-void installProjectCommands(MainWindow &w)
+void installProjectCommands(Workbench &w)
 {
     w.setCommand(u"New"_s, [&w] {
         if (closeOpenProject(w) && createProject(w))
@@ -48,7 +48,7 @@ void installProjectCommands(MainWindow &w)
     w.setCommand(u"FixedLineLength"_s, [&w] { toggleFixedLines(w); });
 }
 
-bool createProject(MainWindow &w)
+bool createProject(Workbench &w)
 {
     ProjectSession &s = w.state();
     Interaction &ui = w.interaction();
@@ -56,17 +56,17 @@ bool createProject(MainWindow &w)
         s.clearProject();
         w.treeView()->setCurrentIndex(QModelIndex());
         s.tree.clear();
-        w.setWindowTitle(u"Velmoran Morla"_s);
+        w.updateTitle();
         return false;
     };
 
-    NewProjectDialog define(ui, w.defaultTextFont(), &w);
+    NewProjectDialog define(ui, w.defaultTextFont(), w.widget());
     if (ui.exec(define) != QDialog::Accepted)
         return fail();
     const QString name = projectNameFromTyped(define.typedName());
     ProjectPaths p;
     if (const ProjectResult made = makeProjectFolder(define.folder(), name, &p); !made.ok) {
-        ui.inform(made.message, made.caption, &w);
+        ui.inform(made.message, made.caption, w.widget());
         return fail();
     }
     s.setProject(p);
@@ -77,10 +77,10 @@ bool createProject(MainWindow &w)
 
     buildProjectTree(s.tree, name, files);
     w.selectNode(s.tree.topNode());
-    w.setWindowTitle(u"Velmoran Morla - using project "_s + name);
+    w.updateTitle();
     QString error;
     if (!createFilesTable(s.tree.filesNode(), p.folder, &error)) {
-        ui.inform(error, u"Error"_s, &w);
+        ui.inform(error, u"Error"_s, w.widget());
         return fail();
     }
     s.currentVarNode = s.tree.filesNode();
@@ -91,9 +91,9 @@ bool createProject(MainWindow &w)
     return true;
 }
 
-bool chooseFiles(MainWindow &w, const QStringList &initial, QStringList *chosen)
+bool chooseFiles(Workbench &w, const QStringList &initial, QStringList *chosen)
 {
-    TextFileChooser chooser(w.interaction(), w.state().projectName, w.defaultTextFont(), &w);
+    TextFileChooser chooser(w.interaction(), w.state().projectName, w.defaultTextFont(), w.widget());
     chooser.setChosen(initial);
     if (w.interaction().exec(chooser) != QDialog::Accepted)
         return false;
@@ -101,7 +101,7 @@ bool chooseFiles(MainWindow &w, const QStringList &initial, QStringList *chosen)
     return true;
 }
 
-void addTextFiles(MainWindow &w)
+void addTextFiles(Workbench &w)
 {
     ProjectSession &s = w.state();
     Node *files = s.tree.filesNode();
@@ -120,10 +120,10 @@ void addTextFiles(MainWindow &w)
     const SyncResult r = syncVariableTable(s.tree, files, s.projectFolder);
     s.currentVarNode = variableTable(files) ? files : nullptr;
     if (!r.ok())
-        w.interaction().inform(r.error, u"Error"_s, &w);
+        w.interaction().inform(r.error, u"Error"_s, w.widget());
 }
 
-void removeTextFiles(MainWindow &w)
+void removeTextFiles(Workbench &w)
 {
     ProjectSession &s = w.state();
     Node *files = s.tree.filesNode();
@@ -139,12 +139,12 @@ void removeTextFiles(MainWindow &w)
             if (Node *n = s.tree.findNodeById(id))
                 removeTextFile(s.tree, s.projectFolder, n);
         },
-        w.defaultTextFont(), &w);
+        w.defaultTextFont(), w.widget());
     w.interaction().exec(dialog);
     s.tree.setTreeModified(true);
 }
 
-void toggleFixedLines(MainWindow &w)
+void toggleFixedLines(Workbench &w)
 {
     QAction *item = w.action(u"FixedLineLength"_s);
     Node *n = w.selectedNode();

@@ -1,5 +1,7 @@
 #include "ui/shell/aboutdialog.h"
 
+#include "core/platform/programtitle.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -21,7 +23,7 @@ AboutDialog::AboutDialog(QWidget *parent)
 
     auto *panel = new QFrame(this);
     panel->setFrameShape(QFrame::StyledPanel);
-    auto *name = new QLabel(u"Velmoran Morla"_s, panel);
+    auto *name = new QLabel(programTitle(), panel);
     QFont big = name->font();
     big.setPointSizeF(big.pointSizeF() * 1.5);
     big.setBold(true);

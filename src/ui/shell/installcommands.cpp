@@ -1,6 +1,6 @@
 #include "ui/shell/installcommands.h"
 
-#include "ui/shell/mainwindow.h"
+#include "ui/shell/workbench.h"
 #include "ui/coding/codingwindow.h"
 #include "ui/editor/editorwindow.h"
 #include "ui/tree/nodememo.h"
@@ -8,7 +8,7 @@
 #include "ui/project/projectcommands.h"
 #include "ui/variables/variablecommands.h"
 
-void installCommands(MainWindow &w)
+void installCommands(Workbench &w)
 {
     // One line per subsystem, in the order the program makes its windows.
     installProjectCommands(w);

@@ -1,7 +1,7 @@
 #pragma once
 
-class MainWindow;
+class Workbench;
 
 // Gives each subsystem its say in the main window: it makes the windows it needs and sets the
-// menu commands it carries out (MainWindow::setCommand) and the picks it handles.
-void installCommands(MainWindow &w);
+// menu commands it carries out (Workbench::setCommand) and the picks it handles.
+void installCommands(Workbench &w);

@@ -1,5 +1,7 @@
 #include "ui/shell/mainwindow.h"
 
+#include "core/platform/programtitle.h"
+
 #include "ui/shell/aboutdialog.h"
 #include "ui/shell/installcommands.h"
 #include "ui/shell/messagewindow.h"
@@ -32,8 +34,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kTitle = u"Velmoran Morla"_s;
-const QString kTitleWithProject = u"Velmoran Morla - using project "_s;
 const QString kCodingStatus = u" To activate menues:  return from coding"_s;
 
 } // namespace
@@ -45,7 +45,7 @@ MainWindow::MainWindow(Interaction &ui, SettingsStore &settings, QWidget *parent
 {
     setObjectName(u"MainWindow"_s);
     setProperty("helpContext", 1000);
-    setWindowTitle(kTitle);
+    setWindowTitle(programTitle());
 
     m_state.programFolder = QCoreApplication::applicationDirPath() + u'/';
     // Kept by name; the platform shows it through a substitute font.
@@ -329,16 +329,9 @@ void MainWindow::buildMenus()
             fold(i);
         }
     });
-    connectTo(u"CodeUsingLatest"_s, [this] {
-        runPick();
-        Q_EMIT codingWindowToFront();
-    });
-    connectTo(u"CancelPick"_s, [this] {
-        m_state.pickMode = pickNone;
-        m_state.selLength = 0;
-        Q_EMIT codingSelectionCancelled();
-        Q_EMIT codingWindowToFront();
-    });
+    // The coding window sets what these two do besides the pick.
+    connectTo(u"CodeUsingLatest"_s, [this] { runPick(); });
+    connectTo(u"CancelPick"_s, [this] { endPick(); });
     later({u"New", u"Open", u"CleanupExcl", u"CleanupIncl", u"NamesAdd", u"NamesRemove", u"VariablesAdd",
            u"VariablesRemove", u"FileValues", u"FixedLineLength", u"EditValues", u"EditText",
            u"Unstructured", u"Prestructured", u"SetNodes", u"RetrieveSegments", u"RetrieveMemos",
@@ -468,7 +461,8 @@ void MainWindow::updateLastProjectItem()
 
 void MainWindow::updateTitle()
 {
-    setWindowTitle(m_state.hasProject() ? kTitleWithProject + m_state.projectName : kTitle);
+    setWindowTitle(m_state.hasProject() ? programTitle() + u" - using project "_s + m_state.projectName
+                                       : programTitle());
 }
 
 void MainWindow::onSelectionChanged()
@@ -545,23 +539,28 @@ void MainWindow::onSelectionChanged()
     }
 }
 
-void MainWindow::setPickHandler(PickMode mode, std::function<void(Node *)> handler)
+void MainWindow::requestPick(PickMode mode, std::function<void(Node *)> onPicked)
 {
-    m_pickHandlers[size_t(mode)] = std::move(handler);
+    m_pickMode = onPicked ? mode : PickMode::None;
+    m_onPicked = std::move(onPicked);
+}
+
+void MainWindow::endPick()
+{
+    m_pickMode = PickMode::None;
+    m_onPicked = nullptr;
 }
 
 void MainWindow::runPick()
 {
-    if (m_state.pickMode == pickNone)
+    if (m_pickMode == PickMode::None || !m_onPicked)
         return;
     Node *n = selectedNode();
     if (!n)
         return;
-    const auto &handler = m_pickHandlers[size_t(m_state.pickMode)];
-    if (handler)
-        handler(n);
-    else
-        notAvailable();
+    // The handler may request the next pick or end this one: it runs on its own copy.
+    const std::function<void(Node *)> onPicked = m_onPicked;
+    onPicked(n);
 }
 
 bool MainWindow::writeNodeFile(bool clearAfter)
@@ -768,7 +767,7 @@ void MainWindow::closeEvent(QCloseEvent *e)
         return;
     }
     if (m_state.projectOpen &&
-        m_ui.message(u"Exit Velmoran Morla?"_s, u"Question"_s, Interaction::Icon::Question,
+        m_ui.message(u"Exit "_s + programTitle() + u'?', u"Question"_s, Interaction::Icon::Question,
                      Interaction::Yes | Interaction::No, this) != Interaction::Yes) {
         e->ignore();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/project/projectsession.h"
+#include "ui/shell/workbench.h"
 
 #include <QFont>
 #include <QHash>
@@ -21,10 +22,11 @@ class EditorWindow;
 class ProgressWindow;
 class MessageWindow;
 
-// The main window: the program. It holds the program state (ProjectSession), shows the node tree,
-// switches between its three menu bars (main, node editing, coding), and carries out picks on
-// the tree for the coding, retrieval and coincidence windows.
-class MainWindow final : public QMainWindow
+// The main window: the program. It holds the open project (ProjectSession), shows the node tree,
+// switches between its three menu bars (main, node editing, coding), routes each menu command to
+// the feature that set it, and carries out the node picks features request. Features see it as
+// a Workbench.
+class MainWindow final : public QMainWindow, public Workbench
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MainWindow)
@@ -35,67 +37,65 @@ public:
     MainWindow(Interaction &ui, SettingsStore &settings, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    ProjectSession &state() { return m_state; }
-    Interaction &interaction() { return m_ui; }
-    QTreeView *treeView() const { return m_treeView; }
-    NodeTreeModel *treeModel() const { return m_model; }
+    ProjectSession &state() override { return m_state; }
+    Interaction &interaction() override { return m_ui; }
+    QTreeView *treeView() const override { return m_treeView; }
+    NodeTreeModel *treeModel() const override { return m_model; }
     MessageWindow *messageWindow() const { return m_message; }
-    ProgressWindow *progressWindow() const { return m_progress; }
+    ProgressWindow *progressWindow() const override { return m_progress; }
     QMenu *popupMenu() const { return m_popup; }
     // The text editor, the output surface of memos, printouts and reports.
-    EditorWindow *editor() const { return m_editor; }
-    void setEditor(EditorWindow *editor) { m_editor = editor; }
+    EditorWindow *editor() const override { return m_editor; }
+    void setEditor(EditorWindow *editor) override { m_editor = editor; }
     MenuBar currentMenuBar() const { return m_menuBar; }
     // The action with this objectName (every menu item has one).
-    QAction *action(const QString &objectName) const;
-    QFont defaultTextFont() const { return m_defaultTextFont; }
+    QAction *action(const QString &objectName) const override;
+    QFont defaultTextFont() const override { return m_defaultTextFont; }
     QString statusText() const;
     QColor statusColor() const;
 
     // The selected node of the tree view, or null.
-    Node *selectedNode() const;
-    void selectNode(Node *node);
+    Node *selectedNode() const override;
+    void selectNode(Node *node) override;
 
     // Sets projectOpen and the main menu's states for a project open or not.
-    void setCommandState(bool open);
+    void setCommandState(bool open) override;
     // Carries out pickMode on the selected node.
-    void runPick();
-    // The coding, retrieval and coincidence windows say here what a pick does for them.
-    void setPickHandler(PickMode mode, std::function<void(Node *)> handler);
+    void runPick() override;
+    void requestPick(PickMode mode, std::function<void(Node *)> onPicked) override;
+    void endPick() override;
+    PickMode pickMode() const override { return m_pickMode; }
+    QWidget *widget() override { return this; }
+    void setStatusText(const QString &text) override { setStatus(text); }
+    void setStatusColor(const QColor &c) override;
+    void updateTitle() override;
 
     // Project lifecycle.
-    bool openProject(const QString &path);
+    bool openProject(const QString &path) override;
     void saveProject();
-    void closeProject();
+    void closeProject() override;
     // Writes the node file; reports a failure ("Node File problem") and then keeps the tree and
     // its modified mark. With clearAfter (and a successful write) the tree is emptied.
-    bool writeNodeFile(bool clearAfter);
+    bool writeNodeFile(bool clearAfter) override;
     // Rebuilds the tree from the node file and expands it; reports a file it cannot read.
     bool readNodeFile();
     // The load sequence of opening a project: read, attach tables, collapse passive nodes,
     // select the top node, clear the modified mark, remember the project as the last one.
-    bool loadProjectTree();
+    bool loadProjectTree() override;
     // Brings every catalog in line with the tree after moves and purges.
-    void reindexCatalogs();
+    void reindexCatalogs() override;
 
     // The coding window opens and closes through these (menu bar 3 and its states).
-    void enterCodingState();
-    void leaveCodingState();
+    void enterCodingState() override;
+    void leaveCodingState() override;
 
     // Makes the named menu command run handler, in place of what it ran before (at first
     // "Not available yet" for the commands whose windows come with other subsystems).
-    void setCommand(const QString &objectName, std::function<void()> handler);
+    void setCommand(const QString &objectName, std::function<void()> handler) override;
 
     // Shows the help topic of a context number; 0 shows the contents.
     void showHelp(int context);
     HelpWindow *helpWindow();
-
-Q_SIGNALS:
-    // Fired by "Code using latest" and "Cancel " after their work: the coding window comes to
-    // the front.
-    void codingWindowToFront();
-    // Fired by "Cancel ": the coding window drops its selection.
-    void codingSelectionCancelled();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -113,9 +113,7 @@ private:
     void onSelectionChanged();
     void becomeActive();
     void updateLastProjectItem();
-    void updateTitle();
     void setStatus(const QString &text);
-    void setStatusColor(const QColor &c);
     void notAvailable();
     void chooseDefaultFont();
     int helpContextAt(QObject *o) const;
@@ -133,7 +131,8 @@ private:
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMetaObject::Connection> m_commands;
     QFont m_defaultTextFont;
-    std::array<std::function<void(Node *)>, 9> m_pickHandlers;
+    PickMode m_pickMode = PickMode::None;
+    std::function<void(Node *)> m_onPicked;
     QAction *m_hoveredAction = nullptr;
 
     MessageWindow *m_message = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/tree/nodememo.h"
 
-#include "ui/shell/mainwindow.h"
+#include "ui/shell/workbench.h"
 #include "ui/editor/editorwindow.h"
 #include "core/nodes/treeprinter.h"
 #include "core/platform/datetext.h"
@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-void openNodeMemo(MainWindow &w, Node *node)
+void openNodeMemo(Workbench &w, Node *node)
 {
     EditorWindow *editor = w.editor();
     if (!editor || !node || !w.state().hasProject())
@@ -22,7 +22,7 @@ void openNodeMemo(MainWindow &w, Node *node)
     if (editor->isModified()) {
         const int answer = w.interaction().message(
             editor->editorFileName(), u"Save file"_s, Interaction::Icon::Question,
-            Interaction::Yes | Interaction::No | Interaction::Cancel, &w);
+            Interaction::Yes | Interaction::No | Interaction::Cancel, w.widget());
         // Cancel keeps the editor's text: emptying it would lose what was not saved.
         if (answer == Interaction::Cancel)
             return;
@@ -57,7 +57,7 @@ void openNodeMemo(MainWindow &w, Node *node)
     w.treeView()->setFocus();
 }
 
-void printNodeTree(MainWindow &w, const Node *start)
+void printNodeTree(Workbench &w, const Node *start)
 {
     EditorWindow *editor = w.editor();
     if (!editor || !start)
@@ -79,7 +79,7 @@ void printNodeTree(MainWindow &w, const Node *start)
     editor->showModeless();
 }
 
-void installNodeMemoCommands(MainWindow &w)
+void installNodeMemoCommands(Workbench &w)
 {
     w.setCommand(u"NodeMemo"_s, [&w] { openNodeMemo(w, w.selectedNode()); });
     w.setCommand(u"PrintTotal"_s, [&w] { printNodeTree(w, w.state().tree.topNode()); });

@@ -1,6 +1,6 @@
 #include "ui/tree/treecommands.h"
 
-#include "ui/shell/mainwindow.h"
+#include "ui/shell/workbench.h"
 #include "ui/tree/newnodedialog.h"
 #include "ui/tree/nodetreemodel.h"
 #include "ui/tree/renamenodedialog.h"
@@ -23,7 +23,7 @@ const QString kDeleteQuestion = u"Do you really want to delete nodes?"_s;
 
 } // namespace
 
-TreeCommands::TreeCommands(MainWindow &w) : QObject(&w), m_w(w), m_editor(w.state())
+TreeCommands::TreeCommands(Workbench &w) : QObject(w.widget()), m_w(w), m_editor(w.state())
 {
     using Place = TreeEditor::Place;
     using Scope = TreeEditor::ColorScope;
@@ -71,13 +71,13 @@ void TreeCommands::addNode(TreeEditor::Place place)
     Interaction &ui = m_w.interaction();
     if (place == TreeEditor::Place::Side && s == m_w.state().tree.topNode()) {
         ui.message(u"Do not add a side node to the top node"_s, u"Information"_s,
-                   Interaction::Icon::Information, Interaction::Ok, &m_w);
+                   Interaction::Icon::Information, Interaction::Ok, m_w.widget());
         return;
     }
     if (!m_editor.addRefusal(s, place).isEmpty())
         return; // the menus offer no such command here
-    NewNodeDialog dialog(m_editor.defaultName(), fromWinColor(s->data.color), &m_w);
-    NewNodeDialog::placeBelowMenu(dialog, m_w);
+    NewNodeDialog dialog(m_editor.defaultName(), fromWinColor(s->data.color), m_w.widget());
+    NewNodeDialog::placeBelowMenu(dialog, *m_w.widget());
     if (ui.exec(dialog) == QDialog::Accepted) {
         quint32 color = s->data.color;
         if (dialog.changeColor()) {
@@ -85,7 +85,7 @@ void TreeCommands::addNode(TreeEditor::Place place)
             // colour; whatever it holds when it closes, by OK or Cancel, is taken.
             const QColor start = place == TreeEditor::Place::Sub ? QColor(Qt::black)
                                                                  : fromWinColor(s->data.color);
-            color = toWinColor(ui.chooseColor(start, &m_w).value_or(start));
+            color = toWinColor(ui.chooseColor(start, m_w.widget()).value_or(start));
         }
         if (Node *n = m_editor.addNode(s, place, TreeEditor::typedName(dialog.name()), color))
             m_w.selectNode(n);
@@ -98,8 +98,8 @@ void TreeCommands::renameNode()
     Node *s = m_w.selectedNode();
     if (!s || m_editor.isBelowFilesNode(s))
         return;
-    RenameNodeDialog dialog(s->name(), &m_w);
-    NewNodeDialog::placeBelowMenu(dialog, m_w);
+    RenameNodeDialog dialog(s->name(), m_w.widget());
+    NewNodeDialog::placeBelowMenu(dialog, *m_w.widget());
     const bool ok = m_w.interaction().exec(dialog) == QDialog::Accepted;
     m_editor.rename(s, ok ? TreeEditor::typedName(dialog.newName()) : QString());
 }
@@ -110,7 +110,7 @@ void TreeCommands::colorNodes(TreeEditor::ColorScope scope)
     if (!s)
         return;
     const std::optional<QColor> c =
-        m_w.interaction().chooseColor(fromWinColor(s->data.color), &m_w);
+        m_w.interaction().chooseColor(fromWinColor(s->data.color), m_w.widget());
     if (!c)
         return;
     m_editor.setColor(s, scope, toWinColor(*c));
@@ -152,12 +152,12 @@ void TreeCommands::deleteNodes(bool lower)
     if (step == TreeEditor::DeleteStep::Purge) {
         if (m_w.interaction().message(kDeleteQuestion, u"Warning"_s, Interaction::Icon::Warning,
                                       Interaction::Yes | Interaction::No,
-                                      &m_w) != Interaction::Yes)
+                                      m_w.widget()) != Interaction::Yes)
             return;
         m_editor.purge(s, lower);
         const QStringList problems = m_editor.takeDeletionProblems();
         if (!problems.isEmpty())
-            m_w.interaction().inform(problems.join(u'\n'), u"Warning"_s, &m_w);
+            m_w.interaction().inform(problems.join(u'\n'), u"Warning"_s, m_w.widget());
     } else {
         m_editor.moveToTrash(s, lower);
     }
@@ -259,7 +259,7 @@ void TreeCommands::drop(qint32 draggedId, qint32 targetId, TreeEditor::DropPlace
         m_w.loadProjectTree();
 }
 
-void installTreeCommands(MainWindow &w)
+void installTreeCommands(Workbench &w)
 {
     new TreeCommands(w);
 }

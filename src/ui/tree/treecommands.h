@@ -6,7 +6,7 @@
 #include <QPoint>
 
 class Node;
-class MainWindow;
+class Workbench;
 
 // The node commands of the main window: the node edit menu, the tree's popup and the coding
 // bar's "Add node" items, and dragging nodes about in the tree view. It gathers what the user
@@ -17,7 +17,7 @@ class TreeCommands final : public QObject
     Q_DISABLE_COPY_MOVE(TreeCommands)
 
 public:
-    explicit TreeCommands(MainWindow &w);
+    explicit TreeCommands(Workbench &w);
     ~TreeCommands() override;
 
     TreeEditor &editor() { return m_editor; }
@@ -44,9 +44,9 @@ private:
     void reselect();
     void focusTree();
 
-    MainWindow &m_w;
+    Workbench &m_w;
     TreeEditor m_editor;
 };
 
 // Makes the node commands of the main window run TreeCommands.
-void installTreeCommands(MainWindow &w);
+void installTreeCommands(Workbench &w);

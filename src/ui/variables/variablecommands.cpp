@@ -1,6 +1,6 @@
 #include "ui/variables/variablecommands.h"
 
-#include "ui/shell/mainwindow.h"
+#include "ui/shell/workbench.h"
 #include "ui/shell/interaction.h"
 #include "core/variables/valuetables.h"
 #include "core/variables/variabletable.h"
@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-VariableCommands::VariableCommands(MainWindow &w) : QObject(&w), m_w(w)
+VariableCommands::VariableCommands(Workbench &w) : QObject(w.widget()), m_w(w)
 {
     auto filesTable = [this](VariableWindow::Mode mode) {
         Node *files = m_w.state().tree.filesNode();
@@ -51,18 +51,18 @@ void VariableCommands::showTable(Node *node, VariableWindow::Mode mode)
         reselect(node);
     }
     if (!r.ok())
-        m_w.interaction().inform(r.error, u"Error"_s, &m_w);
+        m_w.interaction().inform(r.error, u"Error"_s, m_w.widget());
     VariableTable *table = variableTable(node);
     if (!r.showable || !table || !table->isOpen())
         return;
     // Another handle (the coding counts) may have written since the table was read.
     if (!table->dbf().refresh()) {
-        m_w.interaction().inform(table->dbf().errorString(), u"Error"_s, &m_w);
+        m_w.interaction().inform(table->dbf().errorString(), u"Error"_s, m_w.widget());
         return;
     }
     applyColumnSettings(*table);
 
-    VariableWindow window(m_w.interaction(), m_w, *table, s.projectFolder, m_w.defaultTextFont(), &m_w);
+    VariableWindow window(m_w.interaction(), *m_w.widget(), *table, s.projectFolder, m_w.defaultTextFont(), m_w.widget());
     if (const auto it = m_geometry.constFind(node->data.id); it != m_geometry.constEnd()) {
         window.restoreGeometry(*it);
         window.setPlaced(true);
@@ -81,7 +81,7 @@ void VariableCommands::createValues()
         return; // the menu offers no such command here
     QString error;
     if (!createValueTable(s.tree, node, s.projectFolder, &error)) {
-        m_w.interaction().inform(error, u"Error"_s, &m_w);
+        m_w.interaction().inform(error, u"Error"_s, m_w.widget());
         return;
     }
     s.currentVarNode = node;
@@ -100,7 +100,7 @@ void VariableCommands::removeValues()
     if (!removeValueTable(s.tree, node, s.projectFolder, &error)) {
         // The node keeps its table, open again.
         s.currentVarNode = variableTable(node) ? node : nullptr;
-        m_w.interaction().inform(error, u"Error"_s, &m_w);
+        m_w.interaction().inform(error, u"Error"_s, m_w.widget());
     }
     m_geometry.remove(node->data.id);
     reselect(node);
@@ -109,7 +109,7 @@ void VariableCommands::removeValues()
         m_w.action(u"SpssAccumulated"_s)->setVisible(false);
 }
 
-void installVariableCommands(MainWindow &w)
+void installVariableCommands(Workbench &w)
 {
     new VariableCommands(w);
 }

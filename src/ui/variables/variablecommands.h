@@ -7,7 +7,7 @@
 #include <QObject>
 
 class Node;
-class MainWindow;
+class Workbench;
 
 // The main window's commands that reach the variable tables: Edit > File > "Values" and
 // "Variables" > "Add" / "Remove" (for the files node), Edit > "Values" in the main and the node
@@ -20,7 +20,7 @@ class VariableCommands final : public QObject
     Q_DISABLE_COPY_MOVE(VariableCommands)
 
 public:
-    explicit VariableCommands(MainWindow &w);
+    explicit VariableCommands(Workbench &w);
     ~VariableCommands() override;
 
     // Brings node's table in line and shows it; nothing is shown when the node has no table or
@@ -38,11 +38,11 @@ private:
     // Runs the selection handler again, so that the menus follow a node's changed values state.
     void reselect(Node *node);
 
-    MainWindow &m_w;
+    Workbench &m_w;
     // Where each node's window was when it last closed: a window is placed beside the main
     // window only the first time it comes up.
     QHash<qint32, QByteArray> m_geometry;
 };
 
 // Makes the main window's variable table commands run VariableCommands.
-void installVariableCommands(MainWindow &w);
+void installVariableCommands(Workbench &w);

@@ -187,12 +187,12 @@ private Q_SLOTS:
         CodingFixture f(wordText(200));
         QVERIFY(f.open());
         f.hold(10, 5);
-        QCOMPARE(f.w->state().pickMode, pickCode);
-        QCOMPARE(f.w->state().selStart, 10);
-        QCOMPARE(f.w->state().selLength, 5);
+        QCOMPARE(f.w->pickMode(), PickMode::Code);
+        QCOMPARE(f.win->heldStart(), 10);
+        QCOMPARE(f.win->heldLength(), 5);
         f.pick(4);
         QCOMPARE(f.segments(), (QList<QList<int>>{{10, 15, 4}}));
-        QCOMPARE(f.w->state().pickMode, pickNone);
+        QCOMPARE(f.w->pickMode(), PickMode::None);
         QCOMPARE(f.win->selectedSegment(), f.win->catalog()->findSegment(1));
         QVERIFY(!f.pane()->textCursor().hasSelection());
         QCOMPARE(f.win->caretPosition(), 10);
@@ -223,8 +223,8 @@ private Q_SLOTS:
         c.setPosition(14, QTextCursor::KeepAnchor);
         f.pane()->setTextCursor(c);
         QTest::mouseRelease(f.pane()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
-        QCOMPARE(f.w->state().selStart, 6);
-        QCOMPARE(f.w->state().selLength, 9);
+        QCOMPARE(f.win->heldStart(), 6);
+        QCOMPARE(f.win->heldLength(), 9);
         f.pick(5);
         QCOMPARE(f.segments(), (QList<QList<int>>{{6, 15, 5}}));
         QCOMPARE(f.win->listLines().at(1).mid(1),
@@ -248,11 +248,11 @@ private Q_SLOTS:
             key(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
             key(QEvent::KeyRelease, Qt::Key_Right, Qt::ShiftModifier);
         }
-        QCOMPARE(f.w->state().pickMode, pickNone);
+        QCOMPARE(f.w->pickMode(), PickMode::None);
         key(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
-        QCOMPARE(f.w->state().pickMode, pickCode);
-        QCOMPARE(f.w->state().selStart, 20);
-        QCOMPARE(f.w->state().selLength, 4);
+        QCOMPARE(f.w->pickMode(), PickMode::Code);
+        QCOMPARE(f.win->heldStart(), 20);
+        QCOMPARE(f.win->heldLength(), 4);
     }
 
     void codeHeldRange_topOrFileNodeRefused_data()
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(f.ui.log().last().text, u"Do not use top node or file node for coding"_s);
         QCOMPARE(f.ui.log().last().caption, u"5"_s);
         QCOMPARE(f.win->catalog()->segmentCount(), 1);
-        QCOMPARE(f.w->state().pickMode, pickNone);
+        QCOMPARE(f.w->pickMode(), PickMode::None);
     }
 
     void codeHeldRange_newLevelWidensTheMargin()
@@ -319,7 +319,7 @@ private Q_SLOTS:
         CodingFixture f(wordText(1000), true, segs, 1000);
         QVERIFY(f.open());
         f.trigger("CodeRest");
-        QCOMPARE(f.w->state().pickMode, pickCodeRest);
+        QCOMPARE(f.w->pickMode(), PickMode::CodeRest);
         f.ui.answerButton(Interaction::Ok);
         f.pick(5);
         QList<QList<int>> got;
@@ -329,8 +329,8 @@ private Q_SLOTS:
         const ScriptedInteraction::Shown shown = f.ui.log().last();
         QCOMPARE(shown.text, u"Coded %1 rest segments."_s.arg(count));
         QCOMPARE(shown.caption, u"Information"_s);
-        QCOMPARE(f.w->state().pickMode, pickNone);
-        QCOMPARE(f.w->state().selLength, 0);
+        QCOMPARE(f.w->pickMode(), PickMode::None);
+        QCOMPARE(f.win->heldLength(), 0);
         QVERIFY(!f.pane()->textCursor().hasSelection());
         QCOMPARE(f.win->listLines().size(), f.win->catalog()->segmentCount() - (segs.front().node == 9));
     }
@@ -439,13 +439,13 @@ private Q_SLOTS:
         f.trigger("ChangeCode");
         QCOMPARE(f.win->catalog()->segmentCount(), 1);
         QCOMPARE(f.win->selectedSegment(), nullptr);
-        QCOMPARE(f.w->state().pickMode, pickChangeCode);
-        QCOMPARE(f.w->state().selStart, 10);
-        QCOMPARE(f.w->state().selLength, 10);
+        QCOMPARE(f.w->pickMode(), PickMode::ChangeCode);
+        QCOMPARE(f.win->heldStart(), 10);
+        QCOMPARE(f.win->heldLength(), 10);
         if (cancel) {
             morlatest::trigger(f.w.get(), "CancelPick");
-            QCOMPARE(f.w->state().pickMode, pickNone);
-            QCOMPARE(f.w->state().selLength, 0);
+            QCOMPARE(f.w->pickMode(), PickMode::None);
+            QCOMPARE(f.win->heldLength(), 0);
             QVERIFY(!f.pane()->textCursor().hasSelection());
             QCOMPARE(f.win->catalog()->segmentCount(), 1);
             QCOMPARE(f.win->listLines().size(), 1);
@@ -462,7 +462,7 @@ private Q_SLOTS:
         QVERIFY(f.open());
         f.clickListLine(1);
         f.trigger("ExtraCode");
-        QCOMPARE(f.w->state().pickMode, pickExtraCode);
+        QCOMPARE(f.w->pickMode(), PickMode::ExtraCode);
         f.pick(6);
         QCOMPARE(f.segments(), (QList<QList<int>>{{10, 20, 4}, {10, 20, 6}}));
     }
@@ -596,10 +596,10 @@ private Q_SLOTS:
         QVERIFY(f.open());
         f.pane()->setFocus();
         f.trigger("FindNextSpecified");
-        QCOMPARE(f.w->state().pickMode, pickFindNext);
+        QCOMPARE(f.w->pickMode(), PickMode::FindNext);
         f.pick(7);
         QCOMPARE(f.win->caretPosition(), 10);
-        QCOMPARE(f.w->state().pickMode, pickNone);
+        QCOMPARE(f.w->pickMode(), PickMode::None);
         f.trigger("FindNextSpecified");
         f.pick(4);
         QCOMPARE(f.win->caretPosition(), 50);

@@ -354,18 +354,16 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.open());
         Node *picked = nullptr;
-        f.w->setPickHandler(pickCode, [&](Node *n) { picked = n; });
         Node *anger = f.w->state().tree.findNodeById(5);
         f.w->selectNode(anger);
-        f.w->runPick(); // pickNone: nothing
+        f.w->runPick(); // no pick requested: nothing
         QCOMPARE(picked, nullptr);
-        f.w->state().pickMode = pickCode;
+        f.w->requestPick(PickMode::Code, [&](Node *n) { picked = n; });
         QTest::keyClick(f.w->treeView(), Qt::Key_Return);
         QCOMPARE(picked, anger);
         picked = nullptr;
         morlatest::trigger(f.w.get(), "CancelPick");
-        QCOMPARE(f.w->state().pickMode, pickNone);
-        QCOMPARE(f.w->state().selLength, 0);
+        QCOMPARE(f.w->pickMode(), PickMode::None);
         f.w->runPick();
         QCOMPARE(picked, nullptr);
     }

@@ -1,0 +1,3 @@
+#include "ui/shell/workbench.h"
+
+Workbench::~Workbench() = default;
