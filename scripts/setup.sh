@@ -26,6 +26,11 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-build_type="${MORLA_BUILD_TYPE:-RelWithDebInfo}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DMORLA_BUILD_TESTS=ON
-cmake --build build -j"$(nproc)"
+# The preset names the build folder and its options (CMakePresets.json): "default" for a
+# developer, "ci" (every warning an error) under CI, "sanitize" for ASan and UBSan.
+preset="${MORLA_PRESET:-default}"
+[ -n "${CI:-}" ] && [ -z "${MORLA_PRESET:-}" ] && preset=ci
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake --preset "$preset" "${launcher[@]}" >/dev/null
+cmake --build --preset "$preset" -j"$(nproc)" ${MORLA_TARGETS:+--target $MORLA_TARGETS}
