@@ -1,5 +1,6 @@
 // Subcommands on the codings of one text: code a span, remove a coding, print a catalog.
 #include "cli/cli.h"
+#include "cli/session.h"
 #include "core/text/loadedtext.h"
 #include "core/catalog/catalog.h"
 #include "core/catalog/variabletablecounter.h"
@@ -20,18 +21,6 @@ void note(cli::Io &io, const QString &message)
     io.err.flush();
 }
 
-// The text-file node named by the argument: the path as the project holds it, or a file
-// name relative to here.
-Node *textFileNode(const NodeTree &tree, const QString &arg)
-{
-    const Node *files = tree.filesNode();
-    if (!files)
-        return nullptr;
-    if (Node *n = findChildByName(files, arg))
-        return n;
-    return findChildByName(files, QDir::cleanPath(QFileInfo(arg).absoluteFilePath()));
-}
-
 bool toNumber(const QString &arg, qint32 *out)
 {
     bool ok = false;
@@ -42,27 +31,19 @@ bool toNumber(const QString &arg, qint32 *out)
 // A project opened for coding: its tree with the variable tables open, and the text.
 struct CodingSession
 {
-    NodeTree tree;
-    ProjectPaths paths;
+    explicit CodingSession(cli::Io &io) : session(io) {}
+    cli::Session session;
+    NodeTree &tree = session.state.tree;
     Node *file = nullptr;
+    QString folder() const { return session.state.projectFolder; }
 };
 
-bool openForCoding(const QStringList &args, CodingSession &s, cli::Io &io)
+bool openForCoding(const QStringList &args, CodingSession &s, cli::Io &)
 {
-    QStringList warnings;
-    const ProjectResult r = loadProjectNow(args.at(0), s.tree, &s.paths, &warnings);
-    if (!r.ok) {
-        cli::fail(io, cli::oneLine(r.message, r.caption));
+    if (!s.session.open(args.at(0)))
         return false;
-    }
-    for (const QString &w : std::as_const(warnings))
-        note(io, w);
-    s.file = textFileNode(s.tree, args.at(1));
-    if (!s.file) {
-        cli::fail(io, u"Error: not a text file of the project: "_s + args.at(1));
-        return false;
-    }
-    return true;
+    s.file = s.session.textFile(args.at(1));
+    return s.file != nullptr;
 }
 
 // Opens the catalog of the session's text as the coding window does: with the text's length
@@ -72,7 +53,7 @@ std::unique_ptr<Catalog> openCatalog(CodingSession &s, qint32 length, CodingCoun
 {
     CatalogContext context;
     context.tree = &s.tree;
-    context.projectFolder = s.paths.folder;
+    context.projectFolder = s.folder();
     context.counter = counter;
     Catalog::OpenResult opened = Catalog::openCatalog(context, s.file, length, true);
     for (const QString &w : std::as_const(opened.warnings))
@@ -104,7 +85,7 @@ int runCode(const QStringList &args, cli::Io &io)
     if (!toNumber(args.at(4), &nodeId))
         return cli::fail(io, u"Error: not a node identifier: "_s + args.at(4));
 
-    CodingSession s;
+    CodingSession s(io);
     if (!openForCoding(args, s, io))
         return 1;
     Node *node = s.tree.findNodeById(nodeId);
@@ -123,7 +104,7 @@ int runCode(const QStringList &args, cli::Io &io)
                     .arg(end)
                     .arg(length));
 
-    VariableTableCounter counter(s.paths.folder);
+    VariableTableCounter counter(s.folder());
     std::unique_ptr<Catalog> cat = openCatalog(s, length, &counter, io);
     if (!cat)
         return 1;
@@ -146,7 +127,7 @@ int runUncode(const QStringList &args, cli::Io &io)
     qint32 number = 0;
     if (!toNumber(args.at(2), &number))
         return cli::fail(io, u"Error: not a segment number: "_s + args.at(2));
-    CodingSession s;
+    CodingSession s(io);
     if (!openForCoding(args, s, io))
         return 1;
     // The text's length when it can be read, as the coding window has it; the catalog needs it
@@ -154,7 +135,7 @@ int runUncode(const QStringList &args, cli::Io &io)
     QString text;
     const qint32 length =
         LoadedText::catalogTextOf(s.file->name(), &text, nullptr) ? qint32(text.size()) : -1;
-    VariableTableCounter counter(s.paths.folder);
+    VariableTableCounter counter(s.folder());
     std::unique_ptr<Catalog> cat = openCatalog(s, length, &counter, io);
     if (!cat)
         return 1;
@@ -175,13 +156,14 @@ int runCatalog(const QStringList &args, cli::Io &io)
     if (const ProjectResult found = checkProjectFolder(args.at(0), false, &paths); !found.ok)
         return cli::fail(io, cli::oneLine(found.message, found.caption));
     // Only reads: no table is opened and nothing is written, not even a fresh catalog.
-    NodeTree tree;
+    cli::Session session(io);
+    NodeTree &tree = session.state.tree;
     const NodeFileResult read = readNodeFile(tree, paths.nodeFile());
     if (!read.ok)
         return cli::fail(io, cli::oneLine(read.message, read.caption));
-    Node *file = textFileNode(tree, args.at(1));
+    Node *file = session.textFile(args.at(1));
     if (!file)
-        return cli::fail(io, u"Error: not a text file of the project: "_s + args.at(1));
+        return 1;
     CatalogContext context;
     context.tree = &tree;
     context.projectFolder = paths.folder;

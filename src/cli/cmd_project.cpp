@@ -1,6 +1,7 @@
 // Subcommands that make a project and change its text files, and the one that prints a
 // variable table.
 #include "cli/cli.h"
+#include "cli/session.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlifecycle.h"
@@ -65,18 +66,11 @@ QStringList childNames(const Node *node)
 }
 
 // Opens the project for a change of its text files: the tree and the files table.
-bool openForChange(const QString &folder, NodeTree &tree, ProjectPaths *p, cli::Io &io)
+bool openForChange(cli::Session &session)
 {
-    QStringList warnings;
-    const ProjectResult r = loadProjectNow(folder, tree, p, &warnings);
-    if (!r.ok) {
-        failWith(io, r);
-        return false;
-    }
-    for (const QString &w : std::as_const(warnings))
-        io.err << u"morla-cli: "_s << cli::oneLine(w) << u'\n';
+    NodeTree &tree = session.state.tree;
     if (!tree.filesNode() || !variableTable(tree.filesNode())) {
-        cli::fail(io, u"Error: the project has no files table to bring in line"_s);
+        session.fail(u"Error: the project has no files table to bring in line"_s);
         return false;
     }
     return true;
@@ -116,30 +110,29 @@ int runNew(const QStringList &args, cli::Io &io)
 
 int runAddFiles(const QStringList &args, cli::Io &io)
 {
-    NodeTree tree;
-    ProjectPaths p;
+    cli::Session session(io);
+    NodeTree &tree = session.state.tree;
     QStringList files;
-    if (!textFileArguments(args.mid(1), &files, io) || !openForChange(args.at(0), tree, &p, io))
+    if (!textFileArguments(args.mid(1), &files, io) || !session.open(args.at(0))
+        || !openForChange(session))
         return 1;
+    const ProjectPaths p = session.paths();
     addTextFileNodes(tree, newPaths(files, childNames(tree.filesNode()), io));
     return finishChange(tree, p, io);
 }
 
 int runRemoveFiles(const QStringList &args, cli::Io &io)
 {
-    NodeTree tree;
-    ProjectPaths p;
-    if (!openForChange(args.at(0), tree, &p, io))
+    cli::Session session(io);
+    NodeTree &tree = session.state.tree;
+    if (!session.open(args.at(0)) || !openForChange(session))
         return 1;
+    const ProjectPaths p = session.paths();
     QList<Node *> nodes;
     for (const QString &arg : args.mid(1)) {
-        // The path as the project holds it, or as a file name relative to here.
-        Node *n = findChildByName(tree.filesNode(), arg);
+        Node *n = session.textFile(arg);
         if (!n)
-            n = findChildByName(tree.filesNode(),
-                                QDir::cleanPath(QFileInfo(arg).absoluteFilePath()));
-        if (!n)
-            return cli::fail(io, u"Error: not a text file of the project: "_s + arg);
+            return 1;
         if (!nodes.contains(n))
             nodes.append(n);
     }

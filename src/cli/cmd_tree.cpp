@@ -4,6 +4,7 @@
 // pending reindex cannot outlive the run. "reindex" does that last step alone.
 #include "core/project/projectsession.h"
 #include "cli/cli.h"
+#include "cli/session.h"
 #include "core/catalog/catalogreindex.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
@@ -33,62 +34,38 @@ bool takeOptions(QStringList &args, const QStringList &allowed, QStringList *opt
     return true;
 }
 
-// A project opened for one edit of its tree.
+// A project opened for one edit of its tree, with the tree editor over it.
 class TreeSession
 {
 public:
-    // Opens the project at folder: its node file, read whole, and its variable tables.
-    bool open(const QString &folder, cli::Io &io)
+    explicit TreeSession(cli::Io &io) : session(io) {}
+
+    bool open(const QString &folder, cli::Io &)
     {
-        ProjectPaths paths;
-        QStringList warnings;
-        const ProjectResult r = loadProjectNow(folder, state.tree, &paths, &warnings);
-        if (!r.ok) {
-            cli::fail(io, cli::oneLine(r.message));
+        if (!session.open(folder))
             return false;
-        }
-        for (const QString &w : std::as_const(warnings))
-            io.err << u"morla-cli: warning: "_s << cli::oneLine(w) << Qt::endl;
-        state.setProject(paths);
-        m_editor = std::make_unique<TreeEditor>(state);
+        m_editor = std::make_unique<TreeEditor>(session.state);
         return true;
-    }
-
-    TreeEditor &editor() { return *m_editor; }
-
-    // The node named by an identifier argument, or null after saying why.
-    Node *node(const QString &arg, cli::Io &io)
-    {
-        bool ok = false;
-        const qint32 id = arg.toInt(&ok, 10);
-        if (!ok) {
-            cli::fail(io, u"not a node identifier: "_s + arg);
-            return nullptr;
-        }
-        Node *n = state.tree.findNodeById(id);
-        if (!n)
-            cli::fail(io, u"no node has the identifier "_s + arg);
-        return n;
     }
 
     // Opens the project and finds the node an argument names; null (said why) when either fails.
     Node *openAt(const QString &folder, const QString &nodeArg, cli::Io &io)
     {
-        return open(folder, io) ? node(nodeArg, io) : nullptr;
+        return open(folder, io) ? session.node(nodeArg) : nullptr;
     }
+    Node *node(const QString &arg, cli::Io &) { return session.node(arg); }
+
+    TreeEditor &editor() { return *m_editor; }
 
     // Writes the node file when the tree changed, warns of table files a deletion could not
     // remove, and reindexes the catalogs when the edit left them behind the tree (or reindex
     // says so). The exit status: 1 when the node file or a catalog could not be written.
     int finish(cli::Io &io, bool reindex = false)
     {
-        if (state.tree.treeModified()) {
-            const NodeFileResult r = writeNodeFile(state.tree, state.nodeFilePath());
-            if (!r.ok)
-                return cli::fail(io, cli::oneLine(r.message));
-        }
+        if (const int status = session.writeNodeFileIfChanged())
+            return status;
         for (const QString &p : m_editor->takeDeletionProblems())
-            io.err << u"morla-cli: warning: "_s << cli::oneLine(p) << Qt::endl;
+            session.warn(p);
         if (!reindex && !state.reindexPending)
             return 0;
         const ReindexResult r = reindexCatalogs(state, nullptr);
@@ -97,7 +74,8 @@ public:
         return r.ok() ? 0 : 1;
     }
 
-    ProjectSession state;
+    cli::Session session;
+    ProjectSession &state = session.state;
 
 private:
     std::unique_ptr<TreeEditor> m_editor;
@@ -118,7 +96,7 @@ int runAddNode(const QStringList &arguments, cli::Io &io)
         return cli::fail(io, u"usage: morla-cli add-node PROJECT-FOLDER NODE-ID NAME [--side]"_s);
     if (const QString problem = TreeEditor::nameProblem(args.at(2)); !problem.isEmpty())
         return cli::fail(io, problem);
-    TreeSession t;
+    TreeSession t(io);
     Node *s = t.openAt(args.at(0), args.at(1), io);
     if (!s)
         return 1;
@@ -138,7 +116,7 @@ int runRename(const QStringList &args, cli::Io &io)
 {
     if (const QString problem = TreeEditor::nameProblem(args.at(2)); !problem.isEmpty())
         return cli::fail(io, problem);
-    TreeSession t;
+    TreeSession t(io);
     Node *s = t.openAt(args.at(0), args.at(1), io);
     if (!s)
         return 1;
@@ -151,7 +129,7 @@ int runRename(const QStringList &args, cli::Io &io)
 
 int runState(const QStringList &args, cli::Io &io, bool passive)
 {
-    TreeSession t;
+    TreeSession t(io);
     Node *s = t.openAt(args.at(0), args.at(1), io);
     if (!s)
         return 1;
@@ -179,7 +157,7 @@ int runMove(const QStringList &arguments, cli::Io &io)
         return cli::fail(
             io, u"usage: morla-cli move PROJECT-FOLDER NODE-ID TARGET-ID --before|--into"_s);
     }
-    TreeSession t;
+    TreeSession t(io);
     Node *dragged = t.openAt(args.at(0), args.at(1), io);
     if (!dragged)
         return 1;
@@ -201,7 +179,7 @@ int runMove(const QStringList &arguments, cli::Io &io)
 
 int runSort(const QStringList &args, cli::Io &io)
 {
-    TreeSession t;
+    TreeSession t(io);
     Node *s = t.openAt(args.at(0), args.at(1), io);
     if (!s)
         return 1;
@@ -220,7 +198,7 @@ int runDelete(const QStringList &arguments, cli::Io &io)
     if (args.size() != 2)
         return cli::fail(io, u"usage: morla-cli delete PROJECT-FOLDER NODE-ID [--lower]"_s);
     const bool lower = options.contains(u"--lower"_s);
-    TreeSession t;
+    TreeSession t(io);
     Node *s = t.openAt(args.at(0), args.at(1), io);
     if (!s)
         return 1;
@@ -243,7 +221,7 @@ int runDelete(const QStringList &arguments, cli::Io &io)
 
 int runReindex(const QStringList &args, cli::Io &io)
 {
-    TreeSession t;
+    TreeSession t(io);
     if (!t.open(args.at(0), io))
         return 1;
     return t.finish(io, true);

@@ -2,6 +2,7 @@
 // give a node a table or take it away, add and remove variables, and store a value in a cell.
 // Each refusal is the window's own message, on stderr with exit status 1, and changes nothing.
 #include "cli/cli.h"
+#include "cli/session.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlifecycle.h"
@@ -20,37 +21,14 @@ namespace {
 class TableSession
 {
 public:
-    bool open(const QString &folder, cli::Io &io)
-    {
-        QStringList warnings;
-        const ProjectResult r = loadProjectNow(folder, tree, &paths, &warnings);
-        if (!r.ok) {
-            cli::fail(io, cli::oneLine(r.message));
-            return false;
-        }
-        for (const QString &w : std::as_const(warnings))
-            io.err << u"morla-cli: warning: "_s << cli::oneLine(w) << Qt::endl;
-        return true;
-    }
+    explicit TableSession(cli::Io &io) : m_session(io) {}
 
-    Node *node(const QString &arg, cli::Io &io) const
-    {
-        bool ok = false;
-        const qint32 id = arg.toInt(&ok, 10);
-        if (!ok) {
-            cli::fail(io, u"not a node identifier: "_s + arg);
-            return nullptr;
-        }
-        Node *n = tree.findNodeById(id);
-        if (!n)
-            cli::fail(io, u"no node has the identifier "_s + arg);
-        return n;
-    }
-
+    bool open(const QString &folder, cli::Io &) { return m_session.open(folder); }
+    Node *node(const QString &arg, cli::Io &) const { return m_session.node(arg); }
     // Opens the project and finds the node an argument names; null (said why) when either fails.
-    Node *openAt(const QString &folder, const QString &nodeArg, cli::Io &io)
+    Node *openAt(const QString &folder, const QString &nodeArg, cli::Io &)
     {
-        return open(folder, io) ? node(nodeArg, io) : nullptr;
+        return m_session.openAt(folder, nodeArg);
     }
 
     // The node's table brought in line with its children, as the window's commands do before
@@ -66,7 +44,7 @@ public:
                                       : u") has no variable table."_s));
             return nullptr;
         }
-        const SyncResult r = syncVariableTable(tree, node, paths.folder);
+        const SyncResult r = syncVariableTable(tree, node, paths().folder);
         if (!r.ok()) {
             if (!r.showable) {
                 cli::fail(io, cli::oneLine(r.error));
@@ -90,44 +68,40 @@ public:
     }
 
     // Writes the node file when the tree changed.
-    int finish(cli::Io &io)
-    {
-        if (!tree.treeModified())
-            return 0;
-        const NodeFileResult r = writeNodeFile(tree, paths.nodeFile());
-        if (!r.ok)
-            return cli::fail(io, cli::oneLine(r.message));
-        return 0;
-    }
+    int finish(cli::Io &) { return m_session.writeNodeFileIfChanged(); }
 
-    NodeTree tree;
-    ProjectPaths paths;
+private:
+    mutable cli::Session m_session;
+
+public:
+    NodeTree &tree = m_session.state.tree;
+    ProjectPaths paths() const { return m_session.paths(); }
 };
 
 int runValuesCreate(const QStringList &args, cli::Io &io)
 {
-    TableSession t;
+    TableSession t(io);
     Node *n = t.openAt(args.at(0), args.at(1), io);
     if (!n)
         return 1;
     if (const QString why = createValueTableRefusal(t.tree, n); !why.isEmpty())
         return cli::fail(io, why);
     QString error;
-    if (!createValueTable(t.tree, n, t.paths.folder, &error))
+    if (!createValueTable(t.tree, n, t.paths().folder, &error))
         return cli::fail(io, cli::oneLine(error));
     return t.finish(io);
 }
 
 int runValuesRemove(const QStringList &args, cli::Io &io)
 {
-    TableSession t;
+    TableSession t(io);
     Node *n = t.openAt(args.at(0), args.at(1), io);
     if (!n)
         return 1;
     if (const QString why = removeValueTableRefusal(t.tree, n); !why.isEmpty())
         return cli::fail(io, why);
     QString error;
-    if (!removeValueTable(t.tree, n, t.paths.folder, &error))
+    if (!removeValueTable(t.tree, n, t.paths().folder, &error))
         return cli::fail(io, cli::oneLine(error));
     return t.finish(io);
 }
@@ -151,7 +125,7 @@ int runVariablesAdd(const QStringList &args, cli::Io &io)
         names.append(name);
         sizes.append(sizeText);
     }
-    TableSession t;
+    TableSession t(io);
     Node *n = t.openAt(args.at(0), args.at(1), io);
     if (!n)
         return 1;
@@ -159,7 +133,7 @@ int runVariablesAdd(const QStringList &args, cli::Io &io)
     if (!table)
         return 1;
     QString error;
-    const bool ok = addVariables(*table, names, sizes, t.paths.folder, &error);
+    const bool ok = addVariables(*table, names, sizes, t.paths().folder, &error);
     const int written = t.finish(io);
     if (!ok)
         return cli::fail(io, cli::oneLine(error));
@@ -168,7 +142,7 @@ int runVariablesAdd(const QStringList &args, cli::Io &io)
 
 int runVariablesRemove(const QStringList &args, cli::Io &io)
 {
-    TableSession t;
+    TableSession t(io);
     Node *n = t.openAt(args.at(0), args.at(1), io);
     if (!n)
         return 1;
@@ -184,7 +158,7 @@ int runVariablesRemove(const QStringList &args, cli::Io &io)
             toRemove.append(spelled);
     }
     QString error;
-    const bool ok = removeVariables(*table, toRemove, t.paths.folder, &error);
+    const bool ok = removeVariables(*table, toRemove, t.paths().folder, &error);
     const int written = t.finish(io);
     if (!ok)
         return cli::fail(io, cli::oneLine(error));
@@ -193,7 +167,7 @@ int runVariablesRemove(const QStringList &args, cli::Io &io)
 
 int runSetValue(const QStringList &args, cli::Io &io)
 {
-    TableSession t;
+    TableSession t(io);
     Node *n = t.openAt(args.at(0), args.at(1), io);
     if (!n)
         return 1;
