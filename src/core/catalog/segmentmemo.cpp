@@ -1,5 +1,7 @@
 #include "core/catalog/segmentmemo.h"
 
+#include "core/project/projectpaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 QString segmentMemoFolder(const QString &projectFolder, qint32 fileId)
 {
-    return projectFolder + u"/memo"_s + QString::number(fileId);
+    return ProjectPaths::segmentMemoFolderIn(projectFolder, fileId);
 }
 
 QString segmentMemoFileName(qint32 number)

@@ -1,19 +1,17 @@
 #include "core/project/projectpaths.h"
 
+#include "core/catalog/catalogfilename.h"
+
 #include <QDir>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString joinPath(const QString &folder, const QString &entry)
+QString ProjectPaths::join(const QString &folder, const QString &entry)
 {
     if (folder.endsWith(u'/'))
         return folder + entry;
     return folder + u'/' + entry;
 }
-
-} // namespace
 
 ProjectPaths ProjectPaths::forFolder(const QString &folderPath)
 {
@@ -27,7 +25,7 @@ ProjectPaths ProjectPaths::forFolder(const QString &folderPath)
     QString last = folder.section(u'/', -1);
     const qsizetype mpf = last.indexOf(u".mpf"_s);
     p.name = mpf >= 0 ? last.left(mpf) : last;
-    p.base = joinPath(p.folder, p.name);
+    p.base = join(p.folder, p.name);
     return p;
 }
 
@@ -35,12 +33,32 @@ ProjectPaths ProjectPaths::forNewProject(const QString &parentFolder, const QStr
 {
     ProjectPaths p;
     p.name = name;
-    p.folder = joinPath(QDir::fromNativeSeparators(parentFolder), name + u".mpf"_s);
-    p.base = joinPath(p.folder, name);
+    p.folder = join(QDir::fromNativeSeparators(parentFolder), name + u".mpf"_s);
+    p.base = join(p.folder, name);
     return p;
 }
 
-QString ProjectPaths::tableFile(qint32 nodeId) const
+QString ProjectPaths::tableFileIn(const QString &projectFolder, qint32 nodeId)
 {
-    return joinPath(folder, u"db"_s + QString::number(nodeId) + u".dbf"_s);
+    return join(projectFolder, u"db"_s + QString::number(nodeId) + u".dbf"_s);
+}
+
+QString ProjectPaths::temporaryTableIn(const QString &projectFolder)
+{
+    return join(projectFolder, u"_$tbl.dbf"_s);
+}
+
+QString ProjectPaths::nodeMemoIn(const QString &projectFolder, qint32 nodeId)
+{
+    return join(projectFolder, u"NodeMemo"_s + QString::number(nodeId) + u".rtf"_s);
+}
+
+QString ProjectPaths::segmentMemoFolderIn(const QString &projectFolder, qint32 fileId)
+{
+    return join(projectFolder, u"memo"_s + QString::number(fileId));
+}
+
+QString ProjectPaths::catalogIn(const QString &projectFolder, const QString &textPath)
+{
+    return catalogFileName(projectFolder, textPath);
 }

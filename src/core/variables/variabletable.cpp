@@ -1,4 +1,5 @@
 #include "core/variables/variabletable.h"
+#include "core/project/projectpaths.h"
 
 #include "core/nodes/nodetree.h"
 
@@ -11,13 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString joinPath(const QString &folder, const QString &entry)
-{
-    if (folder.endsWith(u'/'))
-        return folder + entry;
-    return folder + u'/' + entry;
-}
 
 bool isValuesNode(const Node *n)
 {
@@ -120,12 +114,12 @@ VariableTable *variableTable(const Node *node)
 
 QString variableTablePath(const QString &projectFolder, qint32 nodeId)
 {
-    return joinPath(projectFolder, u"db"_s + QString::number(nodeId) + u".dbf"_s);
+    return ProjectPaths::tableFileIn(projectFolder, nodeId);
 }
 
 QString temporaryTablePath(const QString &projectFolder)
 {
-    return joinPath(projectFolder, u"_$tbl.dbf"_s);
+    return ProjectPaths::temporaryTableIn(projectFolder);
 }
 
 QList<DbfField> baseVariableFields()

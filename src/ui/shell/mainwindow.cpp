@@ -214,7 +214,7 @@ void MainWindow::onSelectionChanged()
         return;
     const NodeData &d = n->data;
     // 1. whether the node has a memo
-    const QString memo = m_state.projectFolder + u"/NodeMemo"_s + QString::number(d.id) + u".rtf"_s;
+    const QString memo = ProjectPaths::nodeMemoIn(m_state.projectFolder, d.id);
     setStatus(m_state.hasProject() && QFileInfo(memo).isFile() ? u"Memo exist"_s : QString());
     // 2. the current variable table follows the selection
     m_state.currentVarNode = d.varTable ? n : nullptr;

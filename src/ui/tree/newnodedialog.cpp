@@ -1,11 +1,11 @@
 #include "ui/tree/newnodedialog.h"
 
 #include "core/nodes/treeeditor.h"
+#include "ui/shell/dialogbuttons.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -58,11 +58,7 @@ NewNodeDialog::NewNodeDialog(const QString &proposedName, const QColor &oldColor
     grid->addWidget(m_name, 0, 1, 1, 2);
     grid->addWidget(m_changeColor, 1, 0, 1, 2);
     grid->addWidget(m_panel, 1, 2, Qt::AlignRight);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    grid->addLayout(buttons, 2, 0, 1, 3);
+    grid->addLayout(closingButtonRow(m_ok, m_cancel), 2, 0, 1, 3);
     setFixedSize(sizeHint());
 }
 

@@ -31,7 +31,7 @@ void openNodeMemo(Workbench &w, Node *node)
     }
     editor->clearText();
     const QString path =
-        w.state().projectFolder + u"/NodeMemo"_s + QString::number(node->data.id) + u".rtf"_s;
+        ProjectPaths::nodeMemoIn(w.state().projectFolder, node->data.id);
     editor->setModified(false);
     if (!QFileInfo::exists(path)) {
         QFont f(u"MS Sans Serif"_s);

@@ -1,9 +1,9 @@
 #include "ui/tree/renamenodedialog.h"
 
 #include "core/nodes/treeeditor.h"
+#include "ui/shell/dialogbuttons.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,11 +39,7 @@ RenameNodeDialog::RenameNodeDialog(const QString &presentName, QWidget *parent)
     grid->addWidget(m_present, 1, 0, 1, 2);
     grid->addWidget(label, 2, 0);
     grid->addWidget(m_name, 2, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->addLayout(closingButtonRow(m_ok, m_cancel), 3, 0, 1, 2);
     setFixedSize(sizeHint());
 }
 
