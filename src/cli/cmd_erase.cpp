@@ -52,8 +52,7 @@ int runErase(const QStringList &args, cli::Io &io)
         const QFileInfo fi(left);
         if (fi.isDir() && !fi.isSymLink()) {
             const QStringList kept = QDir(left).entryList(
-                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                QDir::Name);
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
             if (!kept.isEmpty())
                 io.err << u" (still holds "_s << kept.join(u", "_s) << u')';
         }

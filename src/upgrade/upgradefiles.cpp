@@ -41,8 +41,8 @@ bool copyOver(const QString &source, const QString &target, bool executable)
     }
     if (in.error() != QFileDevice::NoError)
         return false;
-    QFileDevice::Permissions p = in.permissions() | QFileDevice::ReadOwner |
-                                 QFileDevice::WriteOwner;
+    QFileDevice::Permissions p =
+        in.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (executable) {
         // A program file that arrives without its execute bits (from a stick or a download)
         // must still run: whoever may read it may run it.

@@ -38,7 +38,8 @@ QString makeProject(const QString &root, const QString &text)
     const QString p = root + u"/Alpha.mpf"_s;
     QDir().mkpath(p + u"/memo2"_s);
     morlatest::writeAll(p + u"/Alpha.nod"_s, "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n2 2 0 "
-                                             "8421376 0 " + text.toUtf8() + "\r\n");
+                                             "8421376 0 " +
+                                                 text.toUtf8() + "\r\n");
     morlatest::writeAll(p + u"/db1.dbf"_s, "t");
     morlatest::writeAll(p + u"/memo2/mem00001.rtf"_s, "m");
     morlatest::writeAll(text, "text");
@@ -64,8 +65,7 @@ private Q_SLOTS:
         const QString text = dir.filePath(u"a.rtf"_s);
         const QString p = makeProject(dir.path(), text);
         QString expected = u"Directories\n"_s + p + u'\n' + p + u"/memo2\nFiles\n"_s + p +
-                           u"/Alpha.nod\n"_s + p + u"/db1.dbf\n"_s + p +
-                           u"/memo2/mem00001.rtf\n"_s;
+                           u"/Alpha.nod\n"_s + p + u"/db1.dbf\n"_s + p + u"/memo2/mem00001.rtf\n"_s;
         if (withTexts)
             expected += u"****** text files used by project ******\n"_s + text + u'\n';
         QStringList args{u"Alpha.mpf"_s};
@@ -106,13 +106,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a project folder") << QStringList{u"Texts"_s, u"--yes"_s}
-                                              << u"contains no project"_s;
+        QTest::newRow("not a project folder")
+            << QStringList{u"Texts"_s, u"--yes"_s} << u"contains no project"_s;
         QTest::newRow("missing") << QStringList{u"Gone.mpf"_s} << u"does not exist"_s;
-        QTest::newRow("unknown option") << QStringList{u"Alpha.mpf"_s, u"--all"_s}
-                                        << u"usage: morla-cli erase"_s;
-        QTest::newRow("two folders") << QStringList{u"Alpha.mpf"_s, u"Texts"_s}
-                                     << u"usage: morla-cli erase"_s;
+        QTest::newRow("unknown option")
+            << QStringList{u"Alpha.mpf"_s, u"--all"_s} << u"usage: morla-cli erase"_s;
+        QTest::newRow("two folders")
+            << QStringList{u"Alpha.mpf"_s, u"Texts"_s} << u"usage: morla-cli erase"_s;
     }
     void erase_refused()
     {

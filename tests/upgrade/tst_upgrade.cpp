@@ -1,6 +1,6 @@
+#include "ui/project/folderlist.h"
 #include "upgrade/upgradefiles.h"
 #include "upgrade/upgradewindow.h"
-#include "ui/project/folderlist.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -43,8 +43,7 @@ struct Fixture
     }
     UpgradeWindow &open(const QString &installFolder = QString())
     {
-        window = std::make_unique<UpgradeWindow>(installFolder.isEmpty() ? install
-                                                                         : installFolder);
+        window = std::make_unique<UpgradeWindow>(installFolder.isEmpty() ? install : installFolder);
         window->setMessageSink([this](const QString &text, const QString &caption) {
             messages.append(caption + u": "_s + text);
         });
@@ -67,15 +66,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("group");
         QTest::addColumn<bool>("program");
         QTest::addColumn<bool>("help");
-        QTest::newRow("program and help") << QStringList{u"morla"_s, u"morla.hlp"_s, u"x.txt"_s}
-                                          << true << true << true;
+        QTest::newRow("program and help")
+            << QStringList{u"morla"_s, u"morla.hlp"_s, u"x.txt"_s} << true << true << true;
         QTest::newRow("help alone") << QStringList{u"morla.hlp"_s} << true << false << true;
         QTest::newRow("another morla file") << QStringList{u"morla2"_s} << true << false << false;
         QTest::newRow("letter case") << QStringList{u"MORLA"_s} << true << false << false;
         QTest::newRow("no morla file") << QStringList{u"readme"_s} << false << false << false;
         QTest::newRow("hidden") << QStringList{u".morla"_s} << false << false << false;
-        QTest::newRow("folder of that name") << QStringList{u"morla/"_s} << false << false
-                                             << false;
+        QTest::newRow("folder of that name") << QStringList{u"morla/"_s} << false << false << false;
     }
     void folderShown_offersWhatIsThere()
     {
@@ -109,8 +107,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("check");
         QTest::addColumn<QString>("message");
         QTest::newRow("nothing checked") << u"install"_s << false << u"Upgrade?: Nothing to do"_s;
-        QTest::newRow("same folder") << u"install"_s << true
-                                     << u"Error: Do not copy files to itself"_s;
+        QTest::newRow("same folder")
+            << u"install"_s << true << u"Error: Do not copy files to itself"_s;
         QTest::newRow("other letter case, trailing separator")
             << u"INSTALL/"_s << true << u"Error: Do not copy files to itself"_s;
     }
@@ -142,8 +140,8 @@ private Q_SLOTS:
             writeFile(f.fresh + u"/morla"_s, "v" + v);
             writeFile(f.fresh + u"/morla.hlp"_s, "h" + v);
             // A program file that arrives without execute bits must still run once installed.
-            QFile::setPermissions(f.fresh + u"/morla"_s, QFile::ReadOwner | QFile::WriteOwner |
-                                                             QFile::ReadOther);
+            QFile::setPermissions(f.fresh + u"/morla"_s,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
             f.messages.clear();
             UpgradeWindow &w = f.open();
             f.show(f.fresh);
@@ -157,8 +155,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(f.install + u"/morlax"_s), QByteArray("v2"));
         QCOMPARE(readFile(f.install + u"/morla.hlp"_s), QByteArray("h3"));
         QCOMPARE(readFile(f.install + u"/morlax.hlp"_s), QByteArray("h2"));
-        QVERIFY(QFile::permissions(f.install + u"/morla"_s) &
-                (QFile::ExeOwner | QFile::ExeOther));
+        QVERIFY(QFile::permissions(f.install + u"/morla"_s) & (QFile::ExeOwner | QFile::ExeOther));
         QCOMPARE(QDir(f.install).entryList(QDir::Files | QDir::Hidden),
                  QStringList({u"morla"_s, u"morla.hlp"_s, u"morlax"_s, u"morlax.hlp"_s,
                               u"upgrademorla"_s}));

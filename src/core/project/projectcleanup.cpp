@@ -27,10 +27,9 @@ bool isRealFolder(const QFileInfo &fi)
 void collectFolder(const QString &folder, ProjectErasePlan &plan)
 {
     plan.directories.append(folder);
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                       QDir::NoDotAndDotDot,
-                                   QDir::Name | QDir::IgnoreCase | QDir::DirsLast);
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDir::Name | QDir::IgnoreCase | QDir::DirsLast);
     for (const QFileInfo &fi : entries) {
         const QString name = fi.fileName();
         if (name.startsWith(u'.') || fi.isSymLink())

@@ -12,8 +12,7 @@ using namespace Qt::StringLiterals;
 
 EraseProjectDialog::EraseProjectDialog(QWidget *parent)
     : QDialog(parent), m_directories(new QListWidget(this)), m_files(new QListWidget(this)),
-      m_cancel(new QPushButton(u"&Cancel"_s, this)),
-      m_erase(new QPushButton(u"&Erase all"_s, this))
+      m_cancel(new QPushButton(u"&Cancel"_s, this)), m_erase(new QPushButton(u"&Erase all"_s, this))
 {
     setObjectName(u"EraseProjectDialog"_s);
     setWindowTitle(u"Erase project from disk"_s);

@@ -50,11 +50,10 @@ private Q_SLOTS:
         morlatest::writeAll(p + u"/NodeMemo5.rtf"_s, "n");
 
         const ProjectErasePlan plan = planProjectErase(p, false);
-        QCOMPARE(plan.directories,
-                 QStringList({p, p + u"/memo2"_s, p + u"/memo2/inner"_s}));
-        QCOMPARE(plan.files, QStringList({p + u"/Alpha.nod"_s, p + u"/db1.dbf"_s,
-                                          p + u"/NodeMemo5.rtf"_s, p + u"/memo2/mem00001.rtf"_s,
-                                          p + u"/memo2/inner/deep.rtf"_s}));
+        QCOMPARE(plan.directories, QStringList({p, p + u"/memo2"_s, p + u"/memo2/inner"_s}));
+        QCOMPARE(plan.files,
+                 QStringList({p + u"/Alpha.nod"_s, p + u"/db1.dbf"_s, p + u"/NodeMemo5.rtf"_s,
+                              p + u"/memo2/mem00001.rtf"_s, p + u"/memo2/inner/deep.rtf"_s}));
         QCOMPARE(plan.fileLines(), plan.files);
 
         const ProjectEraseOutcome out = eraseProject(plan);
@@ -111,9 +110,10 @@ private Q_SLOTS:
         const ProjectEraseOutcome out = eraseProject(plan);
         QCOMPARE(out.left, QStringList({p + u"/memo3"_s, p}));
         QVERIFY(!exists(p + u"/Alpha.nod"_s));
-        QVERIFY(QDir(p + u"/memo3"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                 QDir::NoDotAndDotDot)
-                    .size() == 1);
+        QVERIFY(
+            QDir(p + u"/memo3"_s)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .size() == 1);
         QCOMPARE(morlatest::readAll(outside + u"/keep.rtf"_s), QByteArray("keep"));
     }
 
@@ -152,10 +152,9 @@ private Q_SLOTS:
 
         const ProjectErasePlan plan = planProjectErase(p, true);
         QVERIFY(plan.nodeFileMessage.isEmpty());
-        QCOMPARE(plan.fileLines(),
-                 QStringList({p + u"/Alpha.nod"_s, p + u"/db1.dbf"_s,
-                              u"****** text files used by project ******"_s,
-                              texts + u"/a.rtf"_s, texts + u"/b.txt"_s}));
+        QCOMPARE(plan.fileLines(), QStringList({p + u"/Alpha.nod"_s, p + u"/db1.dbf"_s,
+                                                u"****** text files used by project ******"_s,
+                                                texts + u"/a.rtf"_s, texts + u"/b.txt"_s}));
         const ProjectEraseOutcome out = eraseProject(plan);
         QVERIFY2(out.erasedAll(), qPrintable(out.left.join(u", "_s)));
         QCOMPARE(QDir(texts).entryList(QDir::Files | QDir::System),

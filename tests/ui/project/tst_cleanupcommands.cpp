@@ -43,7 +43,8 @@ struct Fixture
         QDir().mkpath(p + u"/memo2/inner"_s);
         QDir().mkpath(dir.filePath(u"Texts"_s));
         morlatest::writeAll(p + u"/Alpha.nod"_s, "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n2 2 "
-                                                 "0 8421376 0 " + text.toUtf8() + "\r\n");
+                                                 "0 8421376 0 " +
+                                                     text.toUtf8() + "\r\n");
         morlatest::writeAll(p + u"/db1.dbf"_s, "t");
         morlatest::writeAll(p + u"/memo2/mem00001.rtf"_s, "m");
         morlatest::writeAll(p + u"/memo2/inner/x.rtf"_s, "x");
@@ -76,8 +77,8 @@ struct Fixture
             auto *erase = qobject_cast<EraseProjectDialog *>(&d);
             if (!erase || erase->windowTitle() != u"Erase project from disk"_s)
                 return int(QDialog::Rejected);
-            *shown = texts(erase->directoriesList()) + QStringList{u"--"_s} +
-                     texts(erase->filesList());
+            *shown =
+                texts(erase->directoriesList()) + QStringList{u"--"_s} + texts(erase->filesList());
             QTest::mouseClick(eraseAll ? erase->eraseButton() : erase->cancelButton(),
                               Qt::LeftButton);
             return erase->result();
@@ -146,8 +147,9 @@ private Q_SLOTS:
         f.answerErase(true, &shown);
         f.ui.answerButton(Interaction::Ok);
         morlatest::trigger(f.w.get(), "CleanupIncl");
-        QCOMPARE(shown, f.lists(f.projectFiles() +
-                                QStringList{u"****** text files used by project ******"_s, f.text}));
+        QCOMPARE(shown,
+                 f.lists(f.projectFiles() +
+                         QStringList{u"****** text files used by project ******"_s, f.text}));
         QCOMPARE(f.ui.lastText(), u"Directory and files erased"_s);
         QVERIFY(!QFile::exists(f.p));
         QVERIFY(!QFile::exists(f.text));

@@ -40,10 +40,10 @@ private Q_SLOTS:
         if (toolThere) {
             // The tool records its arguments and where it was started.
             const QString tool = dir.filePath(u"upgrademorla"_s);
-            QVERIFY(morlatest::writeAll(
-                tool, "#!/bin/sh\necho \"$#:$(pwd)\" > '" + marker.toUtf8() + "'\n"));
-            QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner |
-                                                    QFile::ExeOwner));
+            QVERIFY(morlatest::writeAll(tool, "#!/bin/sh\necho \"$#:$(pwd)\" > '" +
+                                                  marker.toUtf8() + "'\n"));
+            QVERIFY(QFile::setPermissions(tool,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         }
         ScriptedInteraction ui;
         SettingsStore settings(dir.filePath(u"settings.ini"_s));
