@@ -5,7 +5,9 @@
 #include "ui/editor/editorwindow.h"
 #include "ui/tree/nodememo.h"
 #include "ui/tree/treecommands.h"
+#include "ui/project/cleanupcommands.h"
 #include "ui/project/projectcommands.h"
+#include "ui/shell/upgradecommand.h"
 #include "ui/variables/variablecommands.h"
 
 void installCommands(Workbench &w)
@@ -17,4 +19,6 @@ void installCommands(Workbench &w)
     installNodeMemoCommands(w);
     installVariableCommands(w);
     installCodingCommands(w);
+    installCleanupCommands(w);
+    installUpgradeCommand(w);
 }

@@ -1,0 +1,135 @@
+#include "support/core/testregistry.h"
+#include "support/core/testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run eraseCli(const QStringList &args, const QString &workDir)
+{
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    p.start(QStringLiteral(MORLA_CLI), QStringList{u"erase"_s} + args);
+    Run r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.status = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Alpha.mpf in root with a memo folder, its node file naming text.
+QString makeProject(const QString &root, const QString &text)
+{
+    const QString p = root + u"/Alpha.mpf"_s;
+    QDir().mkpath(p + u"/memo2"_s);
+    morlatest::writeAll(p + u"/Alpha.nod"_s, "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n2 2 0 "
+                                             "8421376 0 " +
+                                                 text.toUtf8() + "\r\n");
+    morlatest::writeAll(p + u"/db1.dbf"_s, "t");
+    morlatest::writeAll(p + u"/memo2/mem00001.rtf"_s, "m");
+    morlatest::writeAll(text, "text");
+    return p;
+}
+
+} // namespace
+
+class TestEraseCli final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void erase_listsThenErasesWithYes_data()
+    {
+        QTest::addColumn<bool>("withTexts");
+        QTest::newRow("project only") << false;
+        QTest::newRow("with text files") << true;
+    }
+    void erase_listsThenErasesWithYes()
+    {
+        QFETCH(bool, withTexts);
+        QTemporaryDir dir;
+        const QString text = dir.filePath(u"a.rtf"_s);
+        const QString p = makeProject(dir.path(), text);
+        QString expected = u"Directories\n"_s + p + u'\n' + p + u"/memo2\nFiles\n"_s + p +
+                           u"/Alpha.nod\n"_s + p + u"/db1.dbf\n"_s + p + u"/memo2/mem00001.rtf\n"_s;
+        if (withTexts)
+            expected += u"****** text files used by project ******\n"_s + text + u'\n';
+        QStringList args{u"Alpha.mpf"_s};
+        if (withTexts)
+            args << u"--with-texts"_s;
+
+        // Without --yes nothing goes, as when the dialog is cancelled.
+        Run r = eraseCli(args, dir.path());
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.out, expected);
+        QVERIFY(QFile::exists(p + u"/memo2/mem00001.rtf"_s));
+
+        r = eraseCli(args << u"--yes"_s, dir.path());
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, expected + u"Directory and files erased\n"_s);
+        QVERIFY(!QFile::exists(p));
+        QCOMPARE(QFile::exists(text), !withTexts);
+    }
+
+    void erase_readOnlyFile_leftAndNoSuccess()
+    {
+        QTemporaryDir dir;
+        const QString p = makeProject(dir.path(), dir.filePath(u"a.rtf"_s));
+        QVERIFY(QFile::setPermissions(p + u"/memo2/mem00001.rtf"_s, QFile::ReadOwner));
+        const Run r = eraseCli({u"--yes"_s, p}, dir.path());
+        QCOMPARE(r.status, 1);
+        QVERIFY(!r.out.contains(u"mem00001"_s));
+        QVERIFY(!r.out.contains(u"Directory and files erased"_s));
+        QCOMPARE(r.err, u"morla-cli: not erased: "_s + p +
+                            u"/memo2 (still holds mem00001.rtf)\nmorla-cli: not erased: "_s + p +
+                            u" (still holds memo2)\n"_s);
+        QVERIFY(QFile::exists(p + u"/memo2/mem00001.rtf"_s));
+        QVERIFY(!QFile::exists(p + u"/Alpha.nod"_s));
+    }
+
+    void erase_refused_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a project folder")
+            << QStringList{u"Texts"_s, u"--yes"_s} << u"contains no project"_s;
+        QTest::newRow("missing") << QStringList{u"Gone.mpf"_s} << u"does not exist"_s;
+        QTest::newRow("unknown option")
+            << QStringList{u"Alpha.mpf"_s, u"--all"_s} << u"usage: morla-cli erase"_s;
+        QTest::newRow("two folders")
+            << QStringList{u"Alpha.mpf"_s, u"Texts"_s} << u"usage: morla-cli erase"_s;
+    }
+    void erase_refused()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        makeProject(dir.path(), dir.filePath(u"a.rtf"_s));
+        QDir().mkpath(dir.filePath(u"Texts"_s));
+        morlatest::writeAll(dir.filePath(u"Texts/keep.rtf"_s), "k");
+        const Run r = eraseCli(args, dir.path());
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+        QVERIFY(QFile::exists(dir.filePath(u"Texts/keep.rtf"_s)));
+        QVERIFY(QFile::exists(dir.filePath(u"Alpha.mpf/Alpha.nod"_s)));
+    }
+};
+
+MORLA_TEST(TestEraseCli)
+#include "tst_erasecli.moc"

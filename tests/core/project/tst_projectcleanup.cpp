@@ -1,0 +1,231 @@
+#include "core/project/projectcleanup.h"
+#include "support/core/testregistry.h"
+#include "support/core/testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A project folder Alpha.mpf in root with its node file naming the given text files.
+QString makeProject(const QString &root, const QStringList &textFiles = {})
+{
+    const QString folder = root + u"/Alpha.mpf"_s;
+    QDir().mkpath(folder);
+    QByteArray nod = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n";
+    int id = 2;
+    for (const QString &t : textFiles)
+        nod += QByteArray::number(id++) + " 2 0 8421376 0 " + t.toUtf8() + "\r\n";
+    morlatest::writeAll(folder + u"/Alpha.nod"_s, nod);
+    morlatest::writeAll(folder + u"/db1.dbf"_s, "table");
+    return folder;
+}
+
+bool exists(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+} // namespace
+
+class TestProjectCleanup final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void plan_nestedMemoFolders_innermostRemovedFirst()
+    {
+        QTemporaryDir dir;
+        const QString p = makeProject(dir.path());
+        QDir().mkpath(p + u"/memo2/inner"_s);
+        morlatest::writeAll(p + u"/memo2/mem00001.rtf"_s, "m");
+        morlatest::writeAll(p + u"/memo2/inner/deep.rtf"_s, "d");
+        morlatest::writeAll(p + u"/NodeMemo5.rtf"_s, "n");
+
+        const ProjectErasePlan plan = planProjectErase(p, false);
+        QCOMPARE(plan.directories, QStringList({p, p + u"/memo2"_s, p + u"/memo2/inner"_s}));
+        QCOMPARE(plan.files,
+                 QStringList({p + u"/Alpha.nod"_s, p + u"/db1.dbf"_s, p + u"/NodeMemo5.rtf"_s,
+                              p + u"/memo2/mem00001.rtf"_s, p + u"/memo2/inner/deep.rtf"_s}));
+        QCOMPARE(plan.fileLines(), plan.files);
+
+        const ProjectEraseOutcome out = eraseProject(plan);
+        QVERIFY2(out.erasedAll(), qPrintable(out.left.join(u", "_s)));
+        QCOMPARE(out.erased, 8);
+        QVERIFY(!exists(p));
+        // The current folder is left where the project folder was, not inside it.
+        QCOMPARE(QDir::currentPath(), dir.path());
+    }
+
+    // What the lists pass over stays, and keeps its folder (so the project folder) in place.
+    void plan_passedOverEntry_staysAndFolderIsLeft_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("read-only file") << u"read-only"_s;
+        QTest::newRow("hidden file") << u"hidden file"_s;
+        QTest::newRow("hidden folder") << u"hidden folder"_s;
+        QTest::newRow("named pipe") << u"pipe"_s;
+        QTest::newRow("link to a file elsewhere") << u"file link"_s;
+        QTest::newRow("link to a folder elsewhere") << u"folder link"_s;
+    }
+    void plan_passedOverEntry_staysAndFolderIsLeft()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString p = makeProject(dir.path());
+        // Something outside the project that no erase may reach.
+        const QString outside = dir.filePath(u"Elsewhere"_s);
+        QDir().mkpath(outside);
+        morlatest::writeAll(outside + u"/keep.rtf"_s, "keep");
+
+        QDir().mkpath(p + u"/memo3"_s);
+        const QString entry = p + u"/memo3/entry"_s;
+        if (kind == u"read-only"_s) {
+            morlatest::writeAll(entry, "r");
+            QVERIFY(QFile::setPermissions(entry, QFile::ReadOwner | QFile::ReadGroup));
+        } else if (kind == u"hidden file"_s) {
+            morlatest::writeAll(p + u"/memo3/.entry"_s, "h");
+        } else if (kind == u"hidden folder"_s) {
+            QDir().mkpath(p + u"/memo3/.entry"_s);
+            morlatest::writeAll(p + u"/memo3/.entry/inside.rtf"_s, "h");
+        } else if (kind == u"pipe"_s) {
+            QCOMPARE(::mkfifo(QFile::encodeName(entry).constData(), 0644), 0);
+        } else if (kind == u"file link"_s) {
+            QVERIFY(QFile::link(outside + u"/keep.rtf"_s, entry));
+        } else {
+            QVERIFY(QFile::link(outside, entry));
+        }
+
+        const ProjectErasePlan plan = planProjectErase(p, false);
+        QCOMPARE(plan.directories, QStringList({p, p + u"/memo3"_s}));
+        QCOMPARE(plan.files, QStringList({p + u"/Alpha.nod"_s, p + u"/db1.dbf"_s}));
+
+        const ProjectEraseOutcome out = eraseProject(plan);
+        QCOMPARE(out.left, QStringList({p + u"/memo3"_s, p}));
+        QVERIFY(!exists(p + u"/Alpha.nod"_s));
+        QVERIFY(
+            QDir(p + u"/memo3"_s)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .size() == 1);
+        QCOMPARE(morlatest::readAll(outside + u"/keep.rtf"_s), QByteArray("keep"));
+    }
+
+    // A subfolder that turns into a link between showing the lists and erasing: the files
+    // listed under it are not looked for through the link.
+    void erase_subfolderReplacedByLink_targetUntouched()
+    {
+        QTemporaryDir dir;
+        const QString p = makeProject(dir.path());
+        QDir().mkpath(p + u"/memo2"_s);
+        morlatest::writeAll(p + u"/memo2/mem00001.rtf"_s, "m");
+        const ProjectErasePlan plan = planProjectErase(p, false);
+        QVERIFY(plan.files.contains(p + u"/memo2/mem00001.rtf"_s));
+
+        const QString outside = dir.filePath(u"Elsewhere"_s);
+        QVERIFY(QDir().rename(p + u"/memo2"_s, outside));
+        QVERIFY(QFile::link(outside, p + u"/memo2"_s));
+        const ProjectEraseOutcome out = eraseProject(plan);
+        QVERIFY(out.left.contains(p + u"/memo2/mem00001.rtf"_s));
+        QCOMPARE(morlatest::readAll(outside + u"/mem00001.rtf"_s), QByteArray("m"));
+        QVERIFY(exists(p + u"/memo2"_s));
+    }
+
+    void withTextFiles_erasesExactlyThePathsNamed()
+    {
+        QTemporaryDir dir;
+        const QString texts = dir.filePath(u"Texts"_s);
+        QDir().mkpath(texts);
+        morlatest::writeAll(texts + u"/a.rtf"_s, "a");
+        // A read-only text file goes too; for a link the link goes, not what it points to.
+        QVERIFY(QFile::setPermissions(texts + u"/a.rtf"_s, QFile::ReadOwner));
+        morlatest::writeAll(texts + u"/target.txt"_s, "t");
+        QVERIFY(QFile::link(texts + u"/target.txt"_s, texts + u"/b.txt"_s));
+        morlatest::writeAll(texts + u"/other.rtf"_s, "o");
+        const QString p = makeProject(dir.path(), {texts + u"/a.rtf"_s, texts + u"/b.txt"_s});
+
+        const ProjectErasePlan plan = planProjectErase(p, true);
+        QVERIFY(plan.nodeFileMessage.isEmpty());
+        QCOMPARE(plan.fileLines(), QStringList({p + u"/Alpha.nod"_s, p + u"/db1.dbf"_s,
+                                                u"****** text files used by project ******"_s,
+                                                texts + u"/a.rtf"_s, texts + u"/b.txt"_s}));
+        const ProjectEraseOutcome out = eraseProject(plan);
+        QVERIFY2(out.erasedAll(), qPrintable(out.left.join(u", "_s)));
+        QCOMPARE(QDir(texts).entryList(QDir::Files | QDir::System),
+                 QStringList({u"other.rtf"_s, u"target.txt"_s}));
+    }
+
+    void withTextFiles_unusablePaths_areLeft_data()
+    {
+        QTest::addColumn<QString>("nodeFileLine");
+        QTest::addColumn<bool>("erasedAll");
+        // A text file kept inside the project folder goes once, with the folder's files.
+        QTest::newRow("inside the project") << u"PROJECT/inner.rtf"_s << true;
+        QTest::newRow("relative path") << u"inner.rtf"_s << false;
+        QTest::newRow("path of another system") << u"C:\\Texts\\inner.rtf"_s << false;
+        QTest::newRow("missing file") << u"/nonexistent/inner.rtf"_s << false;
+    }
+    void withTextFiles_unusablePaths_areLeft()
+    {
+        QFETCH(QString, nodeFileLine);
+        QFETCH(bool, erasedAll);
+        QTemporaryDir dir;
+        const QString p = dir.filePath(u"Alpha.mpf"_s);
+        makeProject(dir.path(), {nodeFileLine.replace(u"PROJECT"_s, p)});
+        morlatest::writeAll(p + u"/inner.rtf"_s, "i");
+        // The current folder holds a file of that name: a relative path must not reach it.
+        QDir::setCurrent(dir.path());
+        morlatest::writeAll(dir.filePath(u"inner.rtf"_s), "keep");
+
+        const ProjectEraseOutcome out = eraseProject(planProjectErase(p, true));
+        QCOMPARE(out.erasedAll(), erasedAll);
+        if (!erasedAll)
+            QCOMPARE(out.left, QStringList{nodeFileLine});
+        QVERIFY(!exists(p));
+        QCOMPARE(morlatest::readAll(dir.filePath(u"inner.rtf"_s)), QByteArray("keep"));
+    }
+
+    void withTextFiles_missingNodeFile_messageAndNoTexts()
+    {
+        QTemporaryDir dir;
+        const QString p = makeProject(dir.path(), {dir.filePath(u"t.rtf"_s)});
+        QFile::remove(p + u"/Alpha.nod"_s);
+        const ProjectErasePlan plan = planProjectErase(p, true);
+        QCOMPARE(plan.nodeFileMessage.section(u'\n', 0, 0), u"Node file error"_s);
+        QCOMPARE(plan.nodeFileCaption, u"!"_s);
+        QCOMPARE(plan.fileLines(),
+                 QStringList({p + u"/db1.dbf"_s, u"****** text files used by project ******"_s}));
+        QVERIFY(eraseProject(plan).erasedAll());
+    }
+
+    void checkFolder_onlyRealProjectFolders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("project folder") << u"Alpha.mpf"_s << QString();
+        QTest::newRow("no .mpf") << u"Texts"_s << u"contains no project"_s;
+        QTest::newRow("missing") << u"Gone.mpf"_s << u"Selected project does not exist"_s;
+        QTest::newRow("link") << u"Link.mpf"_s << u"symbolic link"_s;
+    }
+    void checkFolder_onlyRealProjectFolders()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        makeProject(dir.path());
+        QDir().mkpath(dir.filePath(u"Texts"_s));
+        QFile::link(dir.filePath(u"Alpha.mpf"_s), dir.filePath(u"Link.mpf"_s));
+        QString why;
+        QCOMPARE(checkProjectFolderToErase(dir.filePath(name), &why), error.isEmpty());
+        QVERIFY2(why.contains(error), qPrintable(why));
+    }
+};
+
+MORLA_TEST(TestProjectCleanup)
+#include "tst_projectcleanup.moc"
