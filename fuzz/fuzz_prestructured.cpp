@@ -64,8 +64,8 @@ void codeCatalog(const QString &text, const std::vector<PrestructuredSegment> &f
     QBuffer buffer;
     buffer.setData("0 " + QByteArray::number(text.size()) + " 0 0 0 0\r\n");
     buffer.open(QIODevice::ReadOnly);
-    auto opened = Catalog::readCatalog(context, tree.findNodeById(2), qint32(text.size()), false,
-                                       buffer);
+    auto opened =
+        Catalog::readCatalog(context, tree.findNodeById(2), qint32(text.size()), false, buffer);
     if (!opened.catalog)
         fail("the fresh catalog");
     Catalog &cat = *opened.catalog;

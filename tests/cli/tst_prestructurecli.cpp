@@ -131,8 +131,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a text of the project") << u"other"_s
-                                                   << u"Error: not a text file of the project"_s;
+        QTest::newRow("not a text of the project")
+            << u"other"_s << u"Error: not a text file of the project"_s;
         QTest::newRow("text gone") << u"gone"_s << u" disappeared"_s;
     }
 

@@ -67,15 +67,16 @@ PrestructuredCoding::Plan PrestructuredCoding::makeNodes(NodeTree &tree, const Q
             r.subjectNode = findChildByName(top, subjectName());
             if (!r.subjectNode) {
                 if (!identifierLeft(tree)) {
-                    r.problems << u"No node identifier is left for the node %1."_s.arg(subjectName());
+                    r.problems << u"No node identifier is left for the node %1."_s.arg(
+                        subjectName());
                     break;
                 }
                 const Node *trash = tree.trashNode();
                 const int row = trash && trash->parent() == top ? trash->row() : -1;
-                r.subjectNode = tree.insertNode(
-                    top, row,
-                    std::make_unique<Node>(subjectName(), nsSubject, tree.takeNextNodeId(), 0,
-                                           codeColor));
+                r.subjectNode =
+                    tree.insertNode(top, row,
+                                    std::make_unique<Node>(subjectName(), nsSubject,
+                                                           tree.takeNextNodeId(), 0, codeColor));
                 r.subjectCreated = true;
                 ++r.nodesCreated;
             }
@@ -102,8 +103,7 @@ PrestructuredCoding::Plan PrestructuredCoding::makeNodes(NodeTree &tree, const Q
     return plan;
 }
 
-void PrestructuredCoding::addSegments(Plan &plan, Catalog &catalog,
-                                      const std::function<void(const Result &)> &onFound)
+void PrestructuredCoding::addSegments(Plan &plan, Catalog &catalog)
 {
     Result &r = plan.result;
     for (size_t i = 0; i < plan.stretches.size(); ++i) {
@@ -117,8 +117,6 @@ void PrestructuredCoding::addSegments(Plan &plan, Catalog &catalog,
         if (!error.isEmpty() && !r.problems.contains(error))
             r.problems << error;
         ++r.foundCount;
-        if (onFound)
-            onFound(r);
     }
     if (catalog.unleveledCount() > 0)
         r.problems << Catalog::levelsExhaustedText();
@@ -134,8 +132,7 @@ PrestructuredCoding::Result PrestructuredCoding::code(NodeTree &tree, Catalog &c
 }
 
 PrestructuredCoding::Run PrestructuredCoding::run(const CatalogContext &context, Node *fileNode,
-                                                  const std::function<bool()> &writeNodeFile,
-                                                  const std::function<void(const Result &)> &onFound)
+                                                  const std::function<bool()> &writeNodeFile)
 {
     Run run;
     const QString path = fileNode->name();
@@ -185,7 +182,7 @@ PrestructuredCoding::Run PrestructuredCoding::run(const CatalogContext &context,
             return run;
         }
     }
-    addSegments(plan, catalog, onFound);
+    addSegments(plan, catalog);
     run.result = plan.result;
     if (catalog.writeCatalog(&error) < 0) {
         run.outcome = Outcome::CatalogFailed;

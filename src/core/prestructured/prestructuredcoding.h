@@ -26,10 +26,10 @@ public:
         // The list "Codes found", each code once in the order first met: "* " + code for a node
         // made in this run, " " + code for one that was there already.
         QStringList codeLines;
-        int foundCount = 0;       // segments made
+        int foundCount = 0; // segments made
         Node *subjectNode = nullptr;
         bool subjectCreated = false;
-        int nodesCreated = 0;     // the subject node included
+        int nodesCreated = 0; // the subject node included
         // What went wrong on the way but left the codings made so far sound: counts that could
         // not be kept, segments without a level, a stretch the catalog refused (the pass stops
         // there).
@@ -48,9 +48,8 @@ public:
     // code. Changes only the tree.
     static Plan makeNodes(NodeTree &tree, const QString &catalogText);
     // Adds one segment per stretch of the plan to catalog and sets the catalog's prestructured
-    // count. Writes no file. onFound, when given, hears of every segment as it is made.
-    static void addSegments(Plan &plan, Catalog &catalog,
-                            const std::function<void(const Result &)> &onFound = {});
+    // count. Writes no file.
+    static void addSegments(Plan &plan, Catalog &catalog);
     // Both steps.
     static Result code(NodeTree &tree, Catalog &catalog, const QString &catalogText);
 
@@ -79,14 +78,13 @@ public:
     // makes the nodes and writes the node file (through writeNodeFile, when nodes were made; it
     // says itself why it failed), and only then codes the catalog and writes it.
     static Run run(const CatalogContext &context, Node *fileNode,
-                   const std::function<bool()> &writeNodeFile,
-                   const std::function<void(const Result &)> &onFound = {});
+                   const std::function<bool()> &writeNodeFile);
 
     // The program's texts.
-    static QString subjectName();       // "#Subject"
-    static QString alreadyCodedText();  // a second run on a text
-    static QString windowCaption();     // "Pre structured coding"
-    static QString listHeading();       // "Codes found"
+    static QString subjectName();        // "#Subject"
+    static QString alreadyCodedText();   // a second run on a text
+    static QString windowCaption();      // "Pre structured coding"
+    static QString listHeading();        // "Codes found"
     static QString foundText(int count); // the status line with the number of segments found
 
     static constexpr quint32 codeColor = subjectNodeColor;

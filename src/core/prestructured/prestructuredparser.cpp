@@ -1,10 +1,7 @@
 #include "core/prestructured/prestructuredparser.h"
 
-PrestructuredParser::PrestructuredParser(const QString &text)
-    : m_text(text)
-    , m_length(text.size())
-{
-}
+PrestructuredParser::PrestructuredParser(const QString &text) : m_text(text), m_length(text.size())
+{}
 
 qsizetype PrestructuredParser::nextLineFeed(qsizetype from) const
 {

@@ -2,6 +2,7 @@
 
 #include "ui/shell/workbench.h"
 #include "ui/coding/codingwindow.h"
+#include "ui/coding/prestructuredwindow.h"
 #include "ui/editor/editorwindow.h"
 #include "ui/tree/nodememo.h"
 #include "ui/tree/treecommands.h"
@@ -17,4 +18,5 @@ void installCommands(Workbench &w)
     installNodeMemoCommands(w);
     installVariableCommands(w);
     installCodingCommands(w);
+    installPrestructuredCommands(w);
 }

@@ -31,8 +31,8 @@ struct Project
     {
         textPath = dir.filePath(textName);
         morlatest::writeAll(textPath, text);
-        QByteArray nodeFile = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n2 2 0 8421376 0 "
-                              + textPath.toUtf8() + "\r\n3 1 0 255 0 Work\r\n";
+        QByteArray nodeFile = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n2 2 0 8421376 0 " +
+                              textPath.toUtf8() + "\r\n3 1 0 255 0 Work\r\n";
         if (withSubject)
             nodeFile += "4 1 0 8388736 4 #Subject\r\n5 2 0 8388736 0 Work\r\n";
         nodeFile += "9 1 0 0 2 \xFETrash\r\n10 2 0 0 0 Old\r\n";
@@ -112,8 +112,8 @@ private Q_SLOTS:
             << QStringList{u"* Work"_s, u"* Home"_s};
         const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Work I like my "
                                "\\b job\\b0\\par  and my boss\\par Home I live alone\\par";
-        QTest::newRow("rich text") << rtf + "\\par}" << u"a.rtf"_s << workHome
-                                   << QStringList{u"* Work"_s, u"* Home"_s};
+        QTest::newRow("rich text")
+            << rtf + "\\par}" << u"a.rtf"_s << workHome << QStringList{u"* Work"_s, u"* Home"_s};
         // The last paragraph mark of a Rich Text file ends the text, not a line.
         QTest::newRow("rich text, last paragraph")
             << rtf + "}" << u"a.rtf"_s << QStringList{u"0-33 #Subject\\Work"_s}
@@ -153,8 +153,8 @@ private Q_SLOTS:
     {
         Project p(kWorkHome);
         QVERIFY(p.run().result.subjectCreated);
-        QCOMPARE(p.topChildren(), (QStringList{u"files"_s, u"Work"_s, u"#Subject"_s,
-                                               u"\u00feTrash"_s}));
+        QCOMPARE(p.topChildren(),
+                 (QStringList{u"files"_s, u"Work"_s, u"#Subject"_s, u"\u00feTrash"_s}));
         const Node *subject = p.tree.topNode()->child(2);
         QCOMPARE(subject->state(), int(nsSubject));
         QCOMPARE(subject->data.color, 0x800080u);
@@ -177,9 +177,8 @@ private Q_SLOTS:
         const PrestructuredCoding::Run r = p.run();
         QCOMPARE(r.result.codeLines, (QStringList{u" Work"_s, u"* Home"_s}));
         QVERIFY(!r.result.subjectCreated);
-        QCOMPARE(p.segmentsOnDisk(),
-                 (QStringList{u"0-7 #Subject\\Work"_s, u"8-15 #Subject\\Home"_s,
-                              u"16-23 #Subject\\Work"_s}));
+        QCOMPARE(p.segmentsOnDisk(), (QStringList{u"0-7 #Subject\\Work"_s, u"8-15 #Subject\\Home"_s,
+                                                  u"16-23 #Subject\\Work"_s}));
         // The existing code node took the codings, not the Work node outside "#Subject".
         QCOMPARE(p.tree.findNodeById(5)->childCount(), 0);
         QCOMPARE(p.tree.findNodeById(4)->childCount(), 2);

@@ -71,8 +71,7 @@ private Q_SLOTS:
             << lines({u"Work"_s, u""_s, u"Home no"_s})
             << QStringList{u"6-7 Work"_s, u"8-16 Home"_s};
         QTest::newRow("a code met twice is two stretches")
-            << lines({u"Work a"_s, u"Work b"_s})
-            << QStringList{u"0-7 Work"_s, u"8-15 Work"_s};
+            << lines({u"Work a"_s, u"Work b"_s}) << QStringList{u"0-7 Work"_s, u"8-15 Work"_s};
         QTest::newRow("no line break at all: nothing is parsed")
             << u"Work I like my job"_s << QStringList{};
         QTest::newRow("last line without a break stays uncoded")
@@ -80,8 +79,7 @@ private Q_SLOTS:
         QTest::newRow("a continuation without a break stays out")
             << lines({u"Work yes"_s, u" and no"_s}, false) << QStringList{u"0-9 Work"_s};
         QTest::newRow("code alone before a last line without a break codes nothing")
-            << lines({u"Work yes"_s, u"Home"_s, u"alone"_s}, false)
-            << QStringList{u"0-9 Work"_s};
+            << lines({u"Work yes"_s, u"Home"_s, u"alone"_s}, false) << QStringList{u"0-9 Work"_s};
         QTest::newRow("code alone as the last line codes nothing")
             << lines({u"Work yes"_s, u"Home"_s}) << QStringList{u"0-9 Work"_s};
         QTest::newRow("empty text") << QString() << QStringList{};
