@@ -1,5 +1,6 @@
 #include "core/prestructured/prestructuredcoding.h"
 
+#include "core/catalog/codingcounter.h"
 #include "core/nodes/nodetree.h"
 #include "core/text/loadedtext.h"
 
@@ -42,6 +43,59 @@ bool identifierLeft(const NodeTree &tree)
 {
     return tree.nextNodeId() < std::numeric_limits<qint32>::max();
 }
+
+// Gathers the counts that every added segment adds in the variable tables and puts each into
+// its table once at the end: a table row is written (and synced) per update, and a pass makes
+// hundreds of segments. What is set passes through at once.
+class CountBatch final : public CodingCounter
+{
+public:
+    explicit CountBatch(CodingCounter *target) : m_target(target) {}
+
+    QString setCount(Node *tableNode, const QString &rowName, int count) override
+    {
+        return m_target ? m_target->setCount(tableNode, rowName, count) : QString();
+    }
+
+    QString addToCount(Node *tableNode, const QString &rowName, Qt::CaseSensitivity cs,
+                       int delta) override
+    {
+        for (Pending &p : m_pending) {
+            if (p.tableNode == tableNode && p.rowName == rowName && p.cs == cs) {
+                p.delta += delta;
+                return {};
+            }
+        }
+        m_pending.push_back({tableNode, rowName, cs, delta});
+        return {};
+    }
+
+    // Puts the gathered counts into their tables; what could not be kept, one line each.
+    QStringList flush()
+    {
+        QStringList errors;
+        for (const Pending &p : m_pending) {
+            if (!m_target || p.delta == 0)
+                continue;
+            const QString e = m_target->addToCount(p.tableNode, p.rowName, p.cs, p.delta);
+            if (!e.isEmpty())
+                errors << e;
+        }
+        m_pending.clear();
+        return errors;
+    }
+
+private:
+    struct Pending
+    {
+        Node *tableNode;
+        QString rowName;
+        Qt::CaseSensitivity cs;
+        int delta;
+    };
+    CodingCounter *m_target;
+    std::vector<Pending> m_pending;
+};
 
 } // namespace
 
@@ -145,7 +199,10 @@ PrestructuredCoding::Run PrestructuredCoding::run(const CatalogContext &context,
         return run;
     }
 
-    Catalog::OpenResult opened = Catalog::openCatalog(context, fileNode, qint32(text.size()), true);
+    CountBatch counts(context.counter);
+    CatalogContext batched = context;
+    batched.counter = &counts;
+    Catalog::OpenResult opened = Catalog::openCatalog(batched, fileNode, qint32(text.size()), true);
     run.warnings = opened.warnings;
     if (!opened.catalog) {
         run.outcome = Outcome::NoCatalog;
@@ -183,6 +240,7 @@ PrestructuredCoding::Run PrestructuredCoding::run(const CatalogContext &context,
         }
     }
     addSegments(plan, catalog);
+    plan.result.problems << counts.flush();
     run.result = plan.result;
     if (catalog.writeCatalog(&error) < 0) {
         run.outcome = Outcome::CatalogFailed;

@@ -145,8 +145,9 @@ private Q_SLOTS:
         int stored = -1;
         QCOMPARE(p.segmentsOnDisk(&stored), segments);
         QCOMPARE(stored, segments.size());
-        // Every segment counted in the files table.
-        QCOMPARE(p.counter.log.filter(u"add files"_s).size(), segments.size());
+        // Every segment counted in the files table, in one update of the text's row.
+        QCOMPARE(p.counter.log.filter(u"add"_s),
+                 QStringList{u"add files %1 nocase %2"_s.arg(p.textPath).arg(segments.size())});
     }
 
     void subjectNodeBeforeTheTrash()
