@@ -2,6 +2,7 @@
 
 #include "ui/shell/workbench.h"
 #include "ui/coding/codingwindow.h"
+#include "ui/coding/prestructuredwindow.h"
 #include "ui/editor/editorwindow.h"
 #include "ui/tree/nodememo.h"
 #include "ui/tree/treecommands.h"
@@ -21,4 +22,5 @@ void installCommands(Workbench &w)
     installCodingCommands(w);
     installCleanupCommands(w);
     installUpgradeCommand(w);
+    installPrestructuredCommands(w);
 }
