@@ -1,5 +1,6 @@
 #include "ui/shell/mainwindow.h"
 
+#include "core/commands/selectionstates.h"
 #include "core/platform/programtitle.h"
 
 #include "ui/shell/aboutdialog.h"
@@ -180,9 +181,7 @@ void MainWindow::setCommandState(bool open)
         action(QString::fromUtf16(n))->setEnabled(open);
     action(u"Upgrade"_s)->setEnabled(!open);
     if (open) {
-        const Node *n = selectedNode();
-        if (n && n->parent() && n->parent()->data.id == filesNodeId &&
-            n->parent()->parent() == m_state.tree.topNode())
+        if (offersCoding(m_state.tree, selectedNode()))
             action(u"Code"_s)->setEnabled(true);
     } else {
         action(u"Code"_s)->setEnabled(false);
@@ -220,64 +219,15 @@ void MainWindow::onSelectionChanged()
     m_state.currentVarNode = d.varTable ? n : nullptr;
     // 3. the node's colour
     setStatusColor(fromWinColor(d.color));
-    // 4. adding nodes and Tools > Values
-    const QList<QAction *> addItems = {action(u"SubNode"_s),      action(u"SideNode"_s),
-                                       action(u"PopAddSub"_s),    action(u"PopAddSide"_s),
-                                       action(u"CodingAddSub"_s), action(u"CodingAddSide"_s)};
-    for (QAction *a : addItems)
-        a->setEnabled(true);
-    QAction *toolsValues = action(u"ToolsValues"_s);
-    const bool isTop = n == m_state.tree.topNode();
-    const bool isFiles = n->parent() == m_state.tree.topNode() && d.id == filesNodeId;
-    if (isTop) {
-        toolsValues->setEnabled(false);
-        for (QAction *a : addItems)
-            a->setEnabled(false);
-    } else if (!n->hasChildren()) {
-        toolsValues->setEnabled(false);
-    } else if (!d.varTable && !(n->state() & nsValues)) {
-        toolsValues->setEnabled(true);
-        action(u"ValuesCreate"_s)->setEnabled(true);
-        action(u"ValuesRemove"_s)->setEnabled(false);
-    } else if (isFiles) {
-        toolsValues->setEnabled(false);
-    } else {
-        toolsValues->setEnabled(true);
-        action(u"ValuesCreate"_s)->setEnabled(false);
-        action(u"ValuesRemove"_s)->setEnabled(true);
-    }
-    // 5. values nodes
-    if (n->state() & nsValues) {
-        action(u"NodeValues"_s)->setEnabled(true);
-        action(u"EditValues"_s)->setVisible(true);
-        action(u"Analyze"_s)->setEnabled(true);
-        action(u"Selection"_s)->setEnabled(true);
-        action(u"SpssAccumulated"_s)->setVisible(true);
-        if (isFiles) {
-            action(u"SubNode"_s)->setEnabled(false);
-            action(u"PopAddSub"_s)->setEnabled(false);
-            action(u"CodingAddSub"_s)->setEnabled(false);
-            action(u"SpssAccumulated"_s)->setVisible(false);
-        }
-    } else {
-        action(u"NodeValues"_s)->setEnabled(false);
-        action(u"EditValues"_s)->setVisible(false);
-        action(u"Analyze"_s)->setEnabled(false);
-        action(u"Selection"_s)->setEnabled(false);
-    }
-    // 6. text-file nodes
-    const Node *files = m_state.tree.filesNode();
-    if (files && n->isBelow(files)) {
-        for (QAction *a : addItems)
-            a->setEnabled(false);
-        action(u"NodeName"_s)->setEnabled(false);
-        action(u"PopName"_s)->setEnabled(false);
-        action(u"Code"_s)->setEnabled(true);
-        action(u"FixedLineLength"_s)->setChecked(d.flags & nfFixedLines);
-    } else {
-        action(u"Code"_s)->setEnabled(false);
-        action(u"NodeName"_s)->setEnabled(true);
-        action(u"PopName"_s)->setEnabled(true);
+    // 4. the commands the node offers
+    for (const CommandChange &c : selectionCommandChanges(m_state.tree, n)) {
+        QAction *a = action(c.action);
+        if (c.what == CommandChange::Enabled)
+            a->setEnabled(c.on);
+        else if (c.what == CommandChange::Visible)
+            a->setVisible(c.on);
+        else
+            a->setChecked(c.on);
     }
 }
 
@@ -481,6 +431,11 @@ HelpWindow *MainWindow::helpWindow()
     if (!m_help)
         m_help = new HelpWindow(m_state.programFolder + u"morla.hlp"_s, this);
     return m_help;
+}
+
+void MainWindow::showHelpTopic(const QString &anchor)
+{
+    helpWindow()->showTopic(anchor);
 }
 
 void MainWindow::showHelp(int context)

@@ -95,6 +95,7 @@ public:
 
     // Shows the help topic of a context number; 0 shows the contents.
     void showHelp(int context);
+    void showHelpTopic(const QString &anchor) override;
     HelpWindow *helpWindow();
 
 protected:

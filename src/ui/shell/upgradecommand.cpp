@@ -1,6 +1,5 @@
 #include "ui/shell/upgradecommand.h"
 
-#include "ui/shell/helpwindow.h"
 #include "ui/shell/interaction.h"
 #include "ui/shell/workbench.h"
 
@@ -10,24 +9,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The help viewer belongs to the main window, which makes it on first use; "Contents" makes it
-// when it is not there yet, and the topic then replaces the contents before anything is drawn.
-void showUpgradeHelp(Workbench &w)
-{
-    auto *help = w.widget()->findChild<HelpWindow *>();
-    if (!help) {
-        if (QAction *contents = w.action(u"HelpContents"_s))
-            contents->trigger();
-        help = w.widget()->findChild<HelpWindow *>();
-    }
-    if (help)
-        help->showTopic(u"IDH_Upgrade"_s);
-}
-
-} // namespace
-
 void installUpgradeCommand(Workbench &w)
 {
     w.setCommand(u"Upgrade"_s, [&w] { startUpgrade(w); });
@@ -35,7 +16,7 @@ void installUpgradeCommand(Workbench &w)
 
 void startUpgrade(Workbench &w)
 {
-    showUpgradeHelp(w);
+    w.showHelpTopic(u"IDH_Upgrade"_s);
     Interaction &ui = w.interaction();
     if (ui.message(u"Ready to proceed?"_s, u"Upgrading"_s, Interaction::Icon::Question,
                    Interaction::Ok | Interaction::Cancel, w.widget()) != Interaction::Ok)

@@ -82,6 +82,9 @@ public:
     // Reads the node file anew and shows the tree as opening a project does.
     virtual bool loadProjectTree() = 0;
     virtual void reindexCatalogs() = 0;
+    // Shows a topic of the help document by its anchor (a context number's, or a name such as
+    // "IDH_Upgrade").
+    virtual void showHelpTopic(const QString &anchor) = 0;
     // The caption follows the open project.
     virtual void updateTitle() = 0;
 
