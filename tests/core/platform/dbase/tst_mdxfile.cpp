@@ -32,7 +32,7 @@ void verifyIndex(const QString &tablePath)
     QCOMPARE(mdx.tags().size(), t.indexes().size());
     for (qsizetype i = 0; i < mdx.tags().size(); ++i) {
         const MdxFile::Tag &tag = mdx.tags()[i];
-        const DbfIndex &index = t.indexes()[i];
+        const DbfIndex index = t.indexes().at(i); // indexes() returns a copy
         QCOMPARE(tag.name, index.tag);
         QCOMPARE(tag.expression.toLower(), index.field.toLower());
         QCOMPARE(tag.keyType, 'N');
