@@ -842,6 +842,10 @@ void CodingWindow::addListLine(Segment *segment)
         rebuildList();
         return;
     }
+    // A new level narrows the text pane, which breaks the lines anew and builds the list
+    // whole, the new segment's line with it: then there is nothing to insert.
+    if (m_listModel->rowOfNumber(segment->number()) >= 0)
+        return;
     // The line goes where a rebuilt list would have it; every mark starts again from "-", as
     // in a rebuilt list, and the bar painting sets them.
     int row = 0;

@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTreeView>
 
@@ -491,19 +492,97 @@ private Q_SLOTS:
         QCOMPARE(f.win->listOrder(), 1);
     }
 
-    void listUpdate_incrementalLineEqualsRebuiltList()
+    // Codings, removals and code changes in random order on a wrapped text whose overlaps
+    // deepen: after every step the list equals the list built whole, line for line, marks
+    // included. (A new level narrows the text, which breaks the lines anew.)
+    void listUpdate_randomStepsKeepTheListAsBuiltWhole()
     {
-        CodingFixture f(wordText(3000), false, {{10, 50, 7, 1}, {2000, 2100, 4, 2}, {60, 90, 5, 3}});
+        CodingFixture f(paragraphText(6000), false);
+        f.w->resize(700, 600);
         QVERIFY(f.open());
-        f.pane()->verticalScrollBar()->setValue(f.pane()->verticalScrollBar()->maximum());
-        f.hold(1000, 40);
-        f.pick(7);
-        const QStringList incremental = f.win->listLines();
-        // three clicks come back to begin order with the list built whole
-        for (int i = 0; i < 3; ++i)
-            QTest::mouseClick(f.win->statusPanel(0), Qt::LeftButton, {}, QPoint(10, 5));
-        QCOMPARE(f.win->listLines(), incremental);
-        QCOMPARE(incremental.size(), 5);
+        QRandomGenerator random(20261214);
+        const qint32 length = f.win->textLength();
+        const qint32 nodes[] = {3, 4, 5, 6, 7};
+        auto anyNode = [&] { return nodes[random.bounded(5)]; };
+        auto anyListedSegment = [&] {
+            return 1 + int(random.bounded(quint32(f.win->listModel()->count() - 1)));
+        };
+        for (int step = 0; step < 300; ++step) {
+            const int segments = f.win->catalog()->segmentCount() - 1;
+            const int kind = segments < 3 ? 0 : int(random.bounded(10));
+            QString what;
+            if (kind <= 4) {
+                // mostly spans inside spans coded before, so the overlaps deepen
+                qint32 begin = qint32(random.bounded(length - 2));
+                qint32 count = 1 + qint32(random.bounded(std::min(length - begin - 1, 900)));
+                if (segments > 0 && kind <= 2) {
+                    const Segment *s = f.win->catalog()->findSegment(
+                        f.win->listModel()->line(anyListedSegment()).number);
+                    QVERIFY(s);
+                    begin = s->begin() + qint32(random.bounded(std::max(1, s->end() - s->begin())));
+                    count = 1 + qint32(random.bounded(std::max(1, s->end() - begin)));
+                }
+                what = u"code %1+%2"_s.arg(begin).arg(count);
+                f.hold(begin, count);
+                f.pick(anyNode());
+            } else if (kind == 5) {
+                const int row = anyListedSegment();
+                what = u"remove row %1"_s.arg(row);
+                f.clickListLine(row);
+                f.ui.answerButton(Interaction::Yes);
+                f.trigger("RemoveCode");
+            } else if (kind == 6) {
+                const int row = anyListedSegment();
+                what = u"delete row %1"_s.arg(row);
+                f.win->segmentList()->setCurrentIndex(f.win->listModel()->index(row));
+                f.ui.answerButton(Interaction::Yes);
+                QTest::keyClick(f.win->segmentList(), Qt::Key_Delete);
+            } else if (kind == 7) {
+                const int row = anyListedSegment();
+                what = u"change row %1"_s.arg(row);
+                f.clickListLine(row);
+                f.trigger("ChangeCode");
+                f.pick(anyNode());
+            } else if (kind == 8) {
+                const int row = anyListedSegment();
+                what = u"extra code row %1"_s.arg(row);
+                f.clickListLine(row);
+                f.trigger("ExtraCode");
+                f.pick(anyNode());
+            } else {
+                QScrollBar *bar = f.pane()->verticalScrollBar();
+                what = u"scroll and code"_s;
+                bar->setValue(int(random.bounded(bar->maximum() + 1)));
+                const qint32 begin = qint32(random.bounded(length - 2));
+                f.hold(begin, 1 + qint32(random.bounded(std::min(length - begin - 1, 300))));
+                f.pick(anyNode());
+            }
+            QCOMPARE(f.ui.pendingAnswers(), 0);
+            const QStringList incremental = f.win->listLines();
+            // three clicks on the order panel come back to begin order with the list built whole
+            for (int i = 0; i < 3; ++i)
+                QTest::mouseClick(f.win->statusPanel(0), Qt::LeftButton, {}, QPoint(10, 5));
+            const QStringList whole = f.win->listLines();
+            if (incremental != whole) {
+                for (qsizetype i = 0; i < std::max(incremental.size(), whole.size()); ++i)
+                    if (incremental.value(i) != whole.value(i))
+                        qWarning("line %d: %s\n   whole: %s", int(i),
+                                 qPrintable(incremental.value(i)), qPrintable(whole.value(i)));
+                QFAIL(qPrintable(u"step %1 (%2): the list differs from the one built whole"_s
+                                     .arg(step)
+                                     .arg(what)));
+            }
+            QCOMPARE(whole.size(), f.win->catalog()->segmentCount());
+        }
+        QVERIFY(f.win->catalog()->maxLevel() >= 8);
+        // MORLA_SCREENSHOT_DIR=/some/folder keeps a look at the list after the deep overlaps
+        const QString out = qEnvironmentVariable("MORLA_SCREENSHOT_DIR");
+        if (!out.isEmpty()) {
+            f.pane()->verticalScrollBar()->setValue(0);
+            f.win->segmentList()->scrollToTop();
+            QTest::qWait(50);
+            QVERIFY(f.win->grab().save(out + u"/coding-window-deep-overlaps.png"_s));
+        }
     }
 
     void bars_visibleSegmentsLetteredAndThe27thIsPlus()
