@@ -3,6 +3,7 @@
 #include "ui/shell/workbench.h"
 #include "ui/shell/progresswindow.h"
 #include "ui/coding/barmargin.h"
+#include "ui/coding/catalogsaver.h"
 #include "ui/coding/codingtextpane.h"
 #include "ui/coding/finddialog.h"
 #include "core/text/loadedtext.h"
@@ -44,7 +45,8 @@ using codingwindow::kLayoutStep;
 CodingWindow::CodingWindow(Workbench &main)
     : QMainWindow(main.widget(), Qt::Window), m_main(main), m_pane(new CodingTextPane(this)),
       m_list(new QListView(this)), m_listModel(new SegmentListModel(this)),
-      m_splitter(new QSplitter(Qt::Vertical, this)), m_findDialog(new FindDialog(this))
+      m_splitter(new QSplitter(Qt::Vertical, this)), m_findDialog(new FindDialog(this)),
+      m_saver(new CatalogSaver(this))
 {
     setObjectName(u"CodingWindow"_s);
     setProperty("helpContext", 1410);
@@ -98,6 +100,9 @@ CodingWindow::CodingWindow(Workbench &main)
         if (m_codingCatalog && !m_settingUp && m_pane->document() == m_text->document())
             updateStatusBar();
     });
+    connect(m_saver, &CatalogSaver::writeFailed, this, [this](const QString &error) {
+        m_main.interaction().inform(error, Catalog::writeFailedCaption(), this);
+    });
     connect(m_findDialog, &FindDialog::findNext, this,
             [this](const QString &t, bool c, bool w) { findText(t, c, w); });
 
@@ -107,6 +112,7 @@ CodingWindow::CodingWindow(Workbench &main)
 CodingWindow::~CodingWindow()
 {
     // The pane must let go of the loaded text's document before the text goes.
+    m_saver->setCatalog(nullptr);
     m_codingCatalog.reset();
     m_pane->showDocument(nullptr);
 }
@@ -261,6 +267,7 @@ bool CodingWindow::openText(Node *fileNode)
     m_counter = std::move(counter);
     m_text = std::move(text);
     m_codingCatalog = std::move(opened.catalog);
+    m_saver->setCatalog(m_codingCatalog.get());
     setUpView(fileNode);
     return true;
 }
@@ -337,6 +344,7 @@ void CodingWindow::closeEvent(QCloseEvent *event)
 bool CodingWindow::finishCoding()
 {
     Interaction &ui = m_main.interaction();
+    m_saver->settle();
     QString error;
     if (m_codingCatalog->writeCatalog(&error) < 0) {
         ui.inform(error, Catalog::writeFailedCaption(), this);
@@ -359,6 +367,7 @@ void CodingWindow::clearView()
     m_selectedListLine = -1;
     m_listModel->clear();
     m_pane->margin()->setBars({});
+    m_saver->setCatalog(nullptr);
     m_codingCatalog.reset();
     m_pane->showDocument(nullptr);
     m_counter.reset();
@@ -495,6 +504,7 @@ void CodingWindow::saveCodings()
 {
     if (!m_codingCatalog)
         return;
+    m_saver->settle();
     QString error;
     if (m_codingCatalog->writeCatalog(&error) < 0)
         m_main.interaction().inform(error, Catalog::writeFailedCaption(), this);

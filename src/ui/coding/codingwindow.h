@@ -8,6 +8,7 @@
 #include <utility>
 
 class BarMargin;
+class CatalogSaver;
 class CodingTextPane;
 class FindDialog;
 class LoadedText;
@@ -25,8 +26,8 @@ class Segment;
 // The unstructured coding window: one text shown read-only with the bar margin beside it, and
 // below a splitter the list of the text's segments. The user marks a stretch of text and picks a
 // node in the main window's tree; the stretch becomes a segment coded with that node. The
-// catalog stays in memory while the window is open and is written when it closes and on "Save
-// codings". Made once at start and hidden when not in use.
+// catalog stays in memory while the window is open; it is written shortly after every change,
+// when the window closes and on "Save codings". Made once at start and hidden when not in use.
 //
 // Positions that the catalog, the main window's held range and the status bar speak of are
 // catalog positions (a line break counts two); the text pane works in document positions, and
@@ -97,6 +98,7 @@ public:
     SegmentListModel *listModel() const { return m_listModel; }
     BarMargin *barMargin() const;
     FindDialog *findDialog() const { return m_findDialog; }
+    CatalogSaver *catalogSaver() const { return m_saver; }
     QLabel *statusPanel(int i) const { return m_panels[size_t(i)]; }
     QAction *action(const QString &objectName) const { return m_actions.value(objectName); }
     Segment *selectedSegment() const { return m_selectedSegment; }
@@ -193,6 +195,7 @@ private:
     SegmentListModel *m_listModel;
     QSplitter *m_splitter;
     FindDialog *m_findDialog;
+    CatalogSaver *m_saver;
     std::array<QLabel *, 4> m_panels{};
     QHash<QString, QAction *> m_actions;
 };

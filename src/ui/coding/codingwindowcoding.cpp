@@ -3,6 +3,7 @@
 #include "ui/coding/codingwindow.h"
 
 #include "ui/coding/codingwindowparts.h"
+#include "ui/coding/catalogsaver.h"
 #include "ui/coding/codingtextpane.h"
 #include "ui/coding/segmentlistmodel.h"
 #include "ui/shell/interaction.h"
@@ -36,6 +37,7 @@ Segment *CodingWindow::addCoding(qint32 begin, qint32 end, Node *node)
         ui.inform(error, Catalog::errorCaption(), this);
         return nullptr;
     }
+    m_saver->changed();
     // The segment stands; a count the variable tables could not take is said.
     if (!error.isEmpty())
         ui.inform(error, Catalog::errorCaption(), this);
@@ -62,6 +64,7 @@ bool CodingWindow::removeCoding(Segment *segment)
         ui.inform(error, Catalog::errorCaption(), this);
         return false;
     }
+    m_saver->changed();
     if (!error.isEmpty())
         ui.inform(error, Catalog::errorCaption(), this);
     return true;

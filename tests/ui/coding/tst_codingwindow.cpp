@@ -1,6 +1,7 @@
 #include "codingfixture.h"
 
 #include "ui/coding/barmargin.h"
+#include "ui/coding/catalogsaver.h"
 #include "ui/coding/finddialog.h"
 #include "core/text/loadedtext.h"
 #include "support/core/testregistry.h"
@@ -798,6 +799,37 @@ private Q_SLOTS:
         QCOMPARE(f.ui.log().last().text, u"Exit Velmoran Morla?"_s);
     }
 
+    // Codings reach the catalog file shortly after they are made, with the window still open:
+    // a kill then loses nothing. A burst of changes is written once.
+    void autosave_changesReachTheFileWithinASecond()
+    {
+        CodingFixture f(wordText(300), true, {{50, 60, 7, 1}});
+        QVERIFY(f.open());
+        const QByteArray before = morlatest::readAll(f.catalogPath());
+        f.hold(10, 5);
+        f.pick(4);
+        f.hold(100, 20);
+        f.pick(5);
+        QVERIFY(f.win->catalogSaver()->isPending());
+        QCOMPARE(morlatest::readAll(f.catalogPath()), before);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.win->catalogSaver()->isPending(), 1000);
+        QByteArray bytes = morlatest::readAll(f.catalogPath());
+        QVERIFY2(bytes.contains(" 10 \t15 \t4 \t2 ") && bytes.contains(" 100 \t120 \t5 \t3 "),
+                 bytes.constData());
+        // a removal, and a code changed, written the same way
+        f.clickListLine(3);
+        f.ui.answerButton(Interaction::Yes);
+        f.trigger("RemoveCode");
+        f.clickListLine(1);
+        f.trigger("ChangeCode");
+        f.pick(6);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.win->catalogSaver()->isPending(), 1000);
+        bytes = morlatest::readAll(f.catalogPath());
+        QCOMPARE(bytes, f.win->catalog()->catalogBytes());
+        QVERIFY(!bytes.contains(" 100 \t120 "));
+        QVERIFY(bytes.contains(" 10 \t15 \t6 \t"));
+    }
+
     void closing_catalogNotWritableKeepsTheWindowOnNo()
     {
         CodingFixture f(wordText(300), true, {{10, 20, 4, 1}});
@@ -805,6 +837,17 @@ private Q_SLOTS:
         // a folder where the catalog file was makes the write fail
         QVERIFY(QFile::remove(f.catalogPath()));
         QVERIFY(QDir().mkpath(f.catalogPath()));
+        // the write after a coding fails and says so once, however often it is tried again
+        f.ui.answerButton(Interaction::Ok);
+        f.hold(30, 5);
+        f.pick(5);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.win->catalogSaver()->isPending(), 1000);
+        QCOMPARE(f.ui.log().last().caption, u"Can not write registrations to file"_s);
+        f.hold(40, 5);
+        f.pick(5);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.win->catalogSaver()->isPending(), 1000);
+        QCOMPARE(f.ui.pendingAnswers(), 0);
+        // closing still asks
         f.ui.answerButton(Interaction::Ok);
         f.ui.answerButton(Interaction::No);
         f.trigger("CodingReturn");
@@ -812,10 +855,11 @@ private Q_SLOTS:
                  u"Can not write registrations to file"_s);
         QVERIFY(f.win->isCodingOpen());
         QVERIFY(f.win->isVisible());
-        QCOMPARE(f.win->catalog()->segmentCount(), 2);
+        QCOMPARE(f.win->catalog()->segmentCount(), 4);
         QVERIFY(QDir().rmdir(f.catalogPath()));
         f.trigger("SaveCodings");
         QVERIFY(morlatest::readAll(f.catalogPath()).contains(" 10 \t20 \t4 \t1 "));
+        QVERIFY(morlatest::readAll(f.catalogPath()).contains(" 40 \t45 \t5 \t3 "));
         f.trigger("CodingReturn");
         QVERIFY(!f.win->isCodingOpen());
     }
