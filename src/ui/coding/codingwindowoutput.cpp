@@ -101,9 +101,8 @@ void CodingWindow::printSegment()
     if (!m_codingCatalog || !s || !editor)
         return;
     // A later "Save" writes the output into the project folder, never into whatever folder
-    // the program happens to run in.
-    editor->setEditorFileName(m_main.state().projectFolder + u"/Output.rtf"_s);
-    editor->setWindowTitle(u"Output.rtf"_s);
+    // the program happens to run in, nor into a text the editor held.
+    editor->useOutputName();
     const qint32 count = s->end() - s->begin() + 1;
     selectSpan(s->begin(), count);
     const QTextDocumentFragment copy = m_pane->textCursor().selection();
@@ -163,6 +162,7 @@ void CodingWindow::printNumberedText()
         c.insertText(QString::asprintf("%5d  ", line + 1), f);
     }
     c.endEditBlock();
+    editor->prepareForOutput();
     QTextCursor at = editor->textArea()->textCursor();
     at.insertFragment(QTextDocumentFragment(copy.get()));
     editor->textArea()->setTextCursor(at);
