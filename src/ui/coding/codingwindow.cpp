@@ -494,7 +494,7 @@ void CodingWindow::holdSelection()
     m_heldStart = m_text->toCatalog(c.selectionStart());
     m_heldLength = m_text->toCatalog(c.selectionEnd()) - m_heldStart;
     updateStatusBar();
-    m_main.requestPick(PickMode::Code, [this](Node *n) { codeHeldRange(n); });
+    requestPick(PickMode::Code, [this](Node *n) { codeHeldRange(n); });
     bringMainToFront();
 }
 
@@ -514,7 +514,7 @@ void CodingWindow::holdRange(qint32 begin, qint32 length)
 {
     m_heldStart = begin;
     m_heldLength = length;
-    m_main.requestPick(PickMode::Code, [this](Node *n) { codeHeldRange(n); });
+    requestPick(PickMode::Code, [this](Node *n) { codeHeldRange(n); });
 }
 
 void CodingWindow::dropHeldRange()
@@ -536,18 +536,38 @@ void CodingWindow::toFrontIfOpen()
     activateWindow();
 }
 
+void CodingWindow::requestPick(PickMode mode, std::function<void(Node *)> onPicked)
+{
+    m_main.requestPick(mode, [this, onPicked = std::move(onPicked)](Node *n) {
+        // Known to the handlers of the command that ran the pick, and to nothing later.
+        m_pickCarriedOut = true;
+        QTimer::singleShot(0, this, [this] { m_pickCarriedOut = false; });
+        onPicked(n);
+    });
+}
+
+void CodingWindow::codeUsingLatest()
+{
+    // The main window has carried out the pick, if one was asked for, before this runs.
+    if (isCodingOpen() && !m_pickCarriedOut)
+        showNotice(u"Nothing to code: mark a stretch of the text first"_s);
+    toFrontIfOpen();
+}
+
+void CodingWindow::showNotice(const QString &text)
+{
+    statusBar()->showMessage(text, 10000);
+}
+
 // ---- installation -------------------------------------------------------------------------
 
 CodingWindow *installCodingCommands(Workbench &w)
 {
     auto *window = new CodingWindow(w);
     w.setCommand(u"Unstructured"_s, [window] { window->openFromMenu(); });
-    // "Code using latest" carries out the pick on the selected node and "Cancel " drops it;
+    // The main window carries out the pick of "Code using latest" and drops it on "Cancel ";
     // both bring the coding window back to the front.
-    w.setCommand(u"CodeUsingLatest"_s, [&w, window] {
-        w.runPick();
-        window->toFrontIfOpen();
-    });
+    w.setCommand(u"CodeUsingLatest"_s, [window] { window->codeUsingLatest(); });
     w.setCommand(u"CancelPick"_s, [&w, window] {
         w.endPick();
         window->dropHeldRange();

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -19,6 +20,7 @@ class QListView;
 class QSplitter;
 class SegmentListModel;
 class Workbench;
+enum class PickMode;
 class VariableTableCounter;
 class Catalog;
 class Segment;
@@ -59,6 +61,10 @@ public:
     void dropHeldRange();
     // Shows the window in front when a text is open in it.
     void toFrontIfOpen();
+    // "Code using latest": carries out the pick, or says why there is nothing to code.
+    void codeUsingLatest();
+    // A short notice in the window's status bar, for a few seconds.
+    void showNotice(const QString &text);
     // the FindNext and FindPrevious picks, and the menu's jumps (node null: any segment).
     void jumpToSegment(bool forward, const Node *node);
 
@@ -134,6 +140,8 @@ private:
     void onViewMoved();
     void onLinesReflowed();
     void holdSelection();
+    // Asks the main window for a node pick that onPicked carries out.
+    void requestPick(PickMode mode, std::function<void(Node *)> onPicked);
     void bringMainToFront();
     void toFront();
 
@@ -181,6 +189,7 @@ private:
     qint32 m_heldLength = 0;
     qint32 m_changedNumber = 0; // the removed segment whose code "Change code" gives anew
     bool m_shiftSelecting = false;
+    bool m_pickCarriedOut = false; // a pick of this window ran in the command now running
     bool m_placed = false;
 
     std::unique_ptr<LoadedText> m_text;

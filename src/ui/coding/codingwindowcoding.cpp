@@ -10,6 +10,7 @@
 #include "ui/shell/workbench.h"
 #include "core/catalog/catalog.h"
 #include "core/catalog/segmentmemo.h"
+#include "core/nodes/nodetree.h"
 #include "core/text/loadedtext.h"
 
 #include <QListView>
@@ -127,6 +128,10 @@ void CodingWindow::codeHeldRange(Node *node)
         c.setPosition(m_text->toDocument(m_heldStart));
         m_pane->setTextCursor(c);
         addListLine(s);
+        // A passive node's segments are passed over by the list and the bars.
+        if (Segment::isDisregarded(node))
+            showNotice(u"Coded with %1, a %2 node: its segments are stored but not shown"_s.arg(
+                node->name(), isInTrash(node) ? u"Trash"_s : u"passive"_s));
     }
     m_main.endPick();
     toFront();
@@ -137,7 +142,7 @@ void CodingWindow::codeAllNotCoded()
 {
     if (!m_codingCatalog)
         return;
-    m_main.requestPick(PickMode::CodeRest, [this](Node *n) { codeRest(n); });
+    requestPick(PickMode::CodeRest, [this](Node *n) { codeRest(n); });
     bringMainToFront();
 }
 
@@ -208,7 +213,7 @@ void CodingWindow::extraCode()
     m_heldStart = s->begin();
     m_heldLength = s->end() - s->begin();
     selectSpan(m_heldStart, m_heldLength);
-    m_main.requestPick(PickMode::ExtraCode, [this](Node *n) { codeHeldRange(n); });
+    requestPick(PickMode::ExtraCode, [this](Node *n) { codeHeldRange(n); });
     bringMainToFront();
 }
 
@@ -231,7 +236,7 @@ void CodingWindow::changeCode()
     m_heldStart = begin;
     m_heldLength = length;
     selectSpan(begin, length);
-    m_main.requestPick(PickMode::ChangeCode, [this](Node *n) { codeHeldRange(n); });
+    requestPick(PickMode::ChangeCode, [this](Node *n) { codeHeldRange(n); });
     bringMainToFront();
 }
 

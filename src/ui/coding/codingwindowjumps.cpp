@@ -78,7 +78,7 @@ void CodingWindow::findSpecified(bool forward)
 {
     if (!m_codingCatalog)
         return;
-    m_main.requestPick(forward ? PickMode::FindNext : PickMode::FindPrevious,
+    requestPick(forward ? PickMode::FindNext : PickMode::FindPrevious,
                        [this, forward](Node *n) { jumpToSegment(forward, n); });
     bringMainToFront();
 }

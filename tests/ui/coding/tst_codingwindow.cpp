@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -288,6 +289,23 @@ private Q_SLOTS:
         QCOMPARE(f.win->barWidth(), 2 * 7 + 14);
         QCOMPARE(f.pane()->margin()->width(), 28);
         QCOMPARE(f.pane()->viewport()->geometry().left() - f.pane()->contentsRect().left(), 28);
+    }
+
+    // Coding that shows nothing says why in the window's status bar.
+    void codeHeldRange_nothingHeldOrPassiveNodeSaysWhy()
+    {
+        CodingFixture f(wordText(200), true);
+        QVERIFY(f.open());
+        f.pick(4);
+        QCOMPARE(f.win->catalog()->segmentCount(), 1);
+        QCOMPARE(f.win->statusBar()->currentMessage(),
+                 u"Nothing to code: mark a stretch of the text first"_s);
+        f.hold(10, 5);
+        f.pick(9); // Calm, below the passive node
+        QCOMPARE(f.win->catalog()->segmentCount(), 2);
+        QCOMPARE(f.win->listLines().size(), 1);
+        QCOMPARE(f.win->statusBar()->currentMessage(),
+                 u"Coded with Calm, a passive node: its segments are stored but not shown"_s);
     }
 
     void codeRest_codesEveryUncoveredStretch_data()
