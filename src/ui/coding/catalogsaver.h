@@ -51,7 +51,7 @@ private:
     QTimer m_timer;
     QThread *m_thread = nullptr;
     std::shared_ptr<Result> m_result;
-    bool m_again = false;     // changed while a write was under way
-    bool m_checked = false;   // the catalog's own writer wrote it once
-    bool m_failing = false;   // the last write failed and was said
+    bool m_again = false;   // changed while a write was under way
+    bool m_checked = false; // the catalog's own writer wrote it once
+    bool m_failing = false; // the last write failed and was said
 };

@@ -1,18 +1,18 @@
 #include "ui/coding/codingwindow.h"
 
-#include "ui/shell/workbench.h"
-#include "ui/shell/progresswindow.h"
+#include "core/catalog/catalog.h"
+#include "core/catalog/variabletablecounter.h"
+#include "core/nodes/nodetree.h"
+#include "core/text/loadedtext.h"
 #include "ui/coding/barmargin.h"
 #include "ui/coding/catalogsaver.h"
 #include "ui/coding/codingtextpane.h"
-#include "ui/coding/finddialog.h"
-#include "core/text/loadedtext.h"
-#include "core/catalog/catalog.h"
-#include "ui/coding/segmentlistmodel.h"
 #include "ui/coding/codingwindowparts.h"
-#include "core/catalog/variabletablecounter.h"
-#include "core/nodes/nodetree.h"
+#include "ui/coding/finddialog.h"
+#include "ui/coding/segmentlistmodel.h"
 #include "ui/shell/interaction.h"
+#include "ui/shell/progresswindow.h"
+#include "ui/shell/workbench.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -123,7 +123,7 @@ BarMargin *CodingWindow::barMargin() const
 }
 
 QAction *CodingWindow::makeAction(const QString &objectName, const QString &caption,
-                               const QString &hint)
+                                  const QString &hint)
 {
     auto *a = new QAction(caption, this);
     a->setObjectName(objectName);
@@ -137,8 +137,8 @@ void CodingWindow::buildMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(u"CodingMenu"_s);
-    auto item = [this](QMenu *menu, const QString &name, const QString &caption,
-                       auto slot, const QString &hint = QString()) {
+    auto item = [this](QMenu *menu, const QString &name, const QString &caption, auto slot,
+                       const QString &hint = QString()) {
         QAction *a = makeAction(name, caption, hint);
         menu->addAction(a);
         connect(a, &QAction::triggered, this, slot);
@@ -173,8 +173,9 @@ void CodingWindow::buildMenus()
     item(jump, u"JumpPreviousEqual"_s, u"Previous equal"_s, [this] { jumpEqual(false); });
     QMenu *tools = menu(u"CodingTools"_s, u"&Tools"_s);
     item(tools, u"SaveCodings"_s, u"Save codings"_s, [this] { saveCodings(); });
-    item(tools, u"CodeRest"_s, u"Code all not coded segments"_s, [this] { codeAllNotCoded(); },
-         u"Passive nodes are disregarded"_s);
+    item(
+        tools, u"CodeRest"_s, u"Code all not coded segments"_s, [this] { codeAllNotCoded(); },
+        u"Passive nodes are disregarded"_s);
     item(tools, u"PaintAll"_s, u"Paint all segments"_s, [this] { paintAllSegments(); });
     item(tools, u"RemoveCode"_s, u"Remove code for segment"_s, [this] { removeSelectedSegment(); });
     item(tools, u"ExtraCode"_s, u"Extra code to segment"_s, [this] { extraCode(); });
@@ -249,8 +250,7 @@ bool CodingWindow::openText(Node *fileNode)
     context.projectFolder = st.projectFolder;
     context.counter = counter.get();
     context.progress = m_main.progressWindow();
-    Catalog::OpenResult opened =
-        Catalog::openCatalog(context, fileNode, text->length(), true);
+    Catalog::OpenResult opened = Catalog::openCatalog(context, fileNode, text->length(), true);
     if (!opened.message.isEmpty())
         ui.inform(opened.message, opened.caption, m_main.widget());
     if (!opened.catalog)
@@ -424,12 +424,12 @@ bool CodingWindow::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
-    if (event->type() == QEvent::MouseButtonPress
-        && (watched == statusBar() || std::find(m_panels.begin(), m_panels.end(), watched)
-                                          != m_panels.end())) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == statusBar() ||
+         std::find(m_panels.begin(), m_panels.end(), watched) != m_panels.end())) {
         auto *m = static_cast<QMouseEvent *>(event);
-        const QPoint at = static_cast<QWidget *>(watched)->mapTo(statusBar(),
-                                                                  m->position().toPoint());
+        const QPoint at =
+            static_cast<QWidget *>(watched)->mapTo(statusBar(), m->position().toPoint());
         if (at.x() < kPanelWidth && m_codingCatalog) {
             advanceListOrder();
             return true;

@@ -2,16 +2,16 @@
 // code-rest walk), segments removed, given an extra code or a new one, and all painted.
 #include "ui/coding/codingwindow.h"
 
-#include "ui/coding/codingwindowparts.h"
-#include "ui/coding/catalogsaver.h"
-#include "ui/coding/codingtextpane.h"
-#include "ui/coding/segmentlistmodel.h"
-#include "ui/shell/interaction.h"
-#include "ui/shell/workbench.h"
 #include "core/catalog/catalog.h"
 #include "core/catalog/segmentmemo.h"
 #include "core/nodes/nodetree.h"
 #include "core/text/loadedtext.h"
+#include "ui/coding/catalogsaver.h"
+#include "ui/coding/codingtextpane.h"
+#include "ui/coding/codingwindowparts.h"
+#include "ui/coding/segmentlistmodel.h"
+#include "ui/shell/interaction.h"
+#include "ui/shell/workbench.h"
 
 #include <QListView>
 #include <QTextCursor>
@@ -25,8 +25,8 @@ bool CodingWindow::refusedForCoding(const Node *node) const
 {
     const ProjectSession &st = m_main.state();
     const Node *files = st.tree.filesNode();
-    return !node || node == st.tree.topNode() || node->data.id == topNodeId
-           || (files && (node == files || node->isBelow(files)));
+    return !node || node == st.tree.topNode() || node->data.id == topNodeId ||
+           (files && (node == files || node->isBelow(files)));
 }
 
 Segment *CodingWindow::addCoding(qint32 begin, qint32 end, Node *node)
@@ -120,8 +120,8 @@ void CodingWindow::codeHeldRange(Node *node)
                 m_main.interaction().inform(error, Catalog::errorCaption(), this);
         }
         if (m_codingCatalog->unleveledCount() > 0)
-            m_main.interaction().inform(Catalog::levelsExhaustedText(),
-                                        Catalog::errorCaption(), this);
+            m_main.interaction().inform(Catalog::levelsExhaustedText(), Catalog::errorCaption(),
+                                        this);
         updateBarWidth();
         colourSpan(m_heldStart, m_heldLength, nodeColor(node));
         QTextCursor c(m_text->document());
@@ -246,8 +246,8 @@ void CodingWindow::removeSelectedSegment()
     if (!m_codingCatalog || !s)
         return;
     Interaction &ui = m_main.interaction();
-    const QString question = s->node()->name() + u" : "_s + QString::number(s->begin()) + u"->"_s
-                             + QString::number(s->end());
+    const QString question = s->node()->name() + u" : "_s + QString::number(s->begin()) + u"->"_s +
+                             QString::number(s->end());
     if (!ui.askYesNo(question, u"Remove segment"_s, this))
         return;
     // The main segment is refused before its memo or its colour is touched.
@@ -276,10 +276,9 @@ void CodingWindow::deleteFromList()
         return;
     selectFromList(m_list->currentIndex().row());
     if (Segment *s = m_selectedSegment) {
-        const QString question = s->node()->name() + u" : "_s + QString::number(s->begin())
-                                 + u"->"_s + QString::number(s->end());
-        if (m_main.interaction().askYesNo(question, u"Remove segment"_s, this)
-            && removeCoding(s)) {
+        const QString question = s->node()->name() + u" : "_s + QString::number(s->begin()) +
+                                 u"->"_s + QString::number(s->end());
+        if (m_main.interaction().askYesNo(question, u"Remove segment"_s, this) && removeCoding(s)) {
             updateBarWidth();
             paintBars(false);
         }

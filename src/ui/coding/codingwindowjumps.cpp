@@ -1,13 +1,13 @@
 // The coding window's jumps from segment to segment and its text search.
 #include "ui/coding/codingwindow.h"
 
-#include "ui/coding/codingwindowparts.h"
+#include "core/catalog/catalog.h"
+#include "core/text/loadedtext.h"
 #include "ui/coding/codingtextpane.h"
+#include "ui/coding/codingwindowparts.h"
 #include "ui/coding/finddialog.h"
 #include "ui/coding/segmentlistmodel.h"
 #include "ui/shell/workbench.h"
-#include "core/catalog/catalog.h"
-#include "core/text/loadedtext.h"
 
 #include <QListView>
 #include <QTextCursor>
@@ -79,7 +79,7 @@ void CodingWindow::findSpecified(bool forward)
     if (!m_codingCatalog)
         return;
     requestPick(forward ? PickMode::FindNext : PickMode::FindPrevious,
-                       [this, forward](Node *n) { jumpToSegment(forward, n); });
+                [this, forward](Node *n) { jumpToSegment(forward, n); });
     bringMainToFront();
 }
 

@@ -2,16 +2,16 @@
 // line, its marks, the order switch, the text laid out step by step, and the status bar.
 #include "ui/coding/codingwindow.h"
 
-#include "ui/coding/codingwindowparts.h"
-#include "ui/coding/barmargin.h"
-#include "ui/coding/codingtextpane.h"
-#include "ui/coding/segmentlistmodel.h"
-#include "ui/shell/interaction.h"
-#include "ui/shell/workbench.h"
 #include "core/catalog/catalog.h"
 #include "core/catalog/segmentlistline.h"
 #include "core/nodes/nodetree.h"
 #include "core/text/loadedtext.h"
+#include "ui/coding/barmargin.h"
+#include "ui/coding/codingtextpane.h"
+#include "ui/coding/codingwindowparts.h"
+#include "ui/coding/segmentlistmodel.h"
+#include "ui/shell/interaction.h"
+#include "ui/shell/workbench.h"
 
 #include <QLabel>
 #include <QListView>
@@ -94,8 +94,8 @@ void CodingWindow::addListLine(Segment *segment)
         ++row;
     resetMarks();
     if (s)
-        m_listModel->insertLine(row, {listLine(segment), nodeColor(segment->node()),
-                                      segment->number()});
+        m_listModel->insertLine(row,
+                                {listLine(segment), nodeColor(segment->node()), segment->number()});
     m_selectedListLine = -1;
 }
 

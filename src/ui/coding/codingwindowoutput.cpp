@@ -2,12 +2,6 @@
 // the editor, and the segment list copied to a file.
 #include "ui/coding/codingwindow.h"
 
-#include "ui/coding/codingwindowparts.h"
-#include "ui/coding/codingtextpane.h"
-#include "ui/coding/segmentlistmodel.h"
-#include "ui/editor/editorwindow.h"
-#include "ui/shell/interaction.h"
-#include "ui/shell/workbench.h"
 #include "core/catalog/catalog.h"
 #include "core/catalog/segmentmemo.h"
 #include "core/platform/atomicfile.h"
@@ -15,6 +9,12 @@
 #include "core/platform/datetext.h"
 #include "core/platform/rtf/rtfwriter.h"
 #include "core/text/loadedtext.h"
+#include "ui/coding/codingtextpane.h"
+#include "ui/coding/codingwindowparts.h"
+#include "ui/coding/segmentlistmodel.h"
+#include "ui/editor/editorwindow.h"
+#include "ui/shell/interaction.h"
+#include "ui/shell/workbench.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -54,10 +54,9 @@ void CodingWindow::editMemo()
 
     // The editor may hold a report not yet saved: it is offered for saving before it goes.
     if (editor->isModified()) {
-        const int answer = ui.message(editor->editorFileName(), u"Save file"_s,
-                                      Interaction::Icon::Question,
-                                      Interaction::Yes | Interaction::No | Interaction::Cancel,
-                                      this);
+        const int answer =
+            ui.message(editor->editorFileName(), u"Save file"_s, Interaction::Icon::Question,
+                       Interaction::Yes | Interaction::No | Interaction::Cancel, this);
         if (answer == Interaction::Cancel)
             return;
         if (answer == Interaction::Yes && !editor->saveEditorAs(editor->editorFileName()))
@@ -71,9 +70,9 @@ void CodingWindow::editMemo()
         f.setStyleHint(QFont::AnyStyle);
         editor->textArea()->document()->setDefaultFont(f);
         editor->setInsertAttributes(u"MS Sans Serif"_s, Qt::black, 0);
-        editor->appendLine(u"Memo for file "_s + m_main.state().currentTextFile + u",  Segment  "_s
-                           + s->node()->name() + u" position "_s + QString::number(s->begin())
-                           + u"->"_s + QString::number(s->end()));
+        editor->appendLine(u"Memo for file "_s + m_main.state().currentTextFile +
+                           u",  Segment  "_s + s->node()->name() + u" position "_s +
+                           QString::number(s->begin()) + u"->"_s + QString::number(s->end()));
         // The stamp ends in a line feed of its own, as memo headers always had.
         editor->appendLine(u"Created at "_s + stampText(now) + u'\n');
         editor->appendLine(u"Name of this file: "_s + path);
@@ -128,8 +127,8 @@ void CodingWindow::printSegment()
         c.mergeCharFormat(courier);
     };
     appendLines({kSeparator,
-                 u"Direct copy of segment: "_s + s->node()->name() + u": "_s
-                     + QString::number(s->begin()) + u"->"_s + QString::number(s->end()),
+                 u"Direct copy of segment: "_s + s->node()->name() + u": "_s +
+                     QString::number(s->begin()) + u"->"_s + QString::number(s->end()),
                  u"from file "_s + m_main.state().currentTextFile, u" "_s});
     QTextCursor at(doc);
     at.movePosition(QTextCursor::End);
