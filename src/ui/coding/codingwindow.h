@@ -4,10 +4,12 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 
 class BarMargin;
+class CatalogSaver;
 class CodingTextPane;
 class FindDialog;
 class LoadedText;
@@ -18,6 +20,7 @@ class QListView;
 class QSplitter;
 class SegmentListModel;
 class Workbench;
+enum class PickMode;
 class VariableTableCounter;
 class Catalog;
 class Segment;
@@ -25,8 +28,8 @@ class Segment;
 // The unstructured coding window: one text shown read-only with the bar margin beside it, and
 // below a splitter the list of the text's segments. The user marks a stretch of text and picks a
 // node in the main window's tree; the stretch becomes a segment coded with that node. The
-// catalog stays in memory while the window is open and is written when it closes and on "Save
-// codings". Made once at start and hidden when not in use.
+// catalog stays in memory while the window is open; it is written shortly after every change,
+// when the window closes and on "Save codings". Made once at start and hidden when not in use.
 //
 // Positions that the catalog, the main window's held range and the status bar speak of are
 // catalog positions (a line break counts two); the text pane works in document positions, and
@@ -58,6 +61,10 @@ public:
     void dropHeldRange();
     // Shows the window in front when a text is open in it.
     void toFrontIfOpen();
+    // "Code using latest": carries out the pick, or says why there is nothing to code.
+    void codeUsingLatest();
+    // A short notice in the window's status bar, for a few seconds.
+    void showNotice(const QString &text);
     // the FindNext and FindPrevious picks, and the menu's jumps (node null: any segment).
     void jumpToSegment(bool forward, const Node *node);
 
@@ -97,6 +104,7 @@ public:
     SegmentListModel *listModel() const { return m_listModel; }
     BarMargin *barMargin() const;
     FindDialog *findDialog() const { return m_findDialog; }
+    CatalogSaver *catalogSaver() const { return m_saver; }
     QLabel *statusPanel(int i) const { return m_panels[size_t(i)]; }
     QAction *action(const QString &objectName) const { return m_actions.value(objectName); }
     Segment *selectedSegment() const { return m_selectedSegment; }
@@ -132,6 +140,8 @@ private:
     void onViewMoved();
     void onLinesReflowed();
     void holdSelection();
+    // Asks the main window for a node pick that onPicked carries out.
+    void requestPick(PickMode mode, std::function<void(Node *)> onPicked);
     void bringMainToFront();
     void toFront();
 
@@ -179,6 +189,7 @@ private:
     qint32 m_heldLength = 0;
     qint32 m_changedNumber = 0; // the removed segment whose code "Change code" gives anew
     bool m_shiftSelecting = false;
+    bool m_pickCarriedOut = false; // a pick of this window ran in the command now running
     bool m_placed = false;
 
     std::unique_ptr<LoadedText> m_text;
@@ -193,6 +204,7 @@ private:
     SegmentListModel *m_listModel;
     QSplitter *m_splitter;
     FindDialog *m_findDialog;
+    CatalogSaver *m_saver;
     std::array<QLabel *, 4> m_panels{};
     QHash<QString, QAction *> m_actions;
 };

@@ -295,8 +295,34 @@ bool EditorWindow::loadFile(const QString &path)
     return true;
 }
 
+bool EditorWindow::isProjectTextFile(const QString &path) const
+{
+    const Node *files = m_state.tree.filesNode();
+    if (!files || path.isEmpty() || path == untitled)
+        return false;
+    const QFileInfo file(path);
+    for (const auto &child : files->children())
+        if (child->name() == path || QFileInfo(child->name()) == file)
+            return true;
+    return false;
+}
+
+void EditorWindow::useOutputName()
+{
+    const QString name = u"Output.rtf"_s;
+    setEditorFileName(m_state.hasProject() ? m_state.projectFolder + u'/' + name : name);
+    setWindowTitle(name);
+}
+
+void EditorWindow::prepareForOutput()
+{
+    if (isProjectTextFile(m_fileName))
+        useOutputName();
+}
+
 void EditorWindow::appendLine(const QString &text)
 {
+    prepareForOutput();
     QTextCursor c(m_edit->document());
     c.movePosition(QTextCursor::End);
     if (m_hasLines || !m_edit->document()->isEmpty())

@@ -41,8 +41,15 @@ public:
     // Loads a text file (Rich Text shown formatted); false and a message through the seam when
     // it cannot be read.
     bool loadFile(const QString &path);
-    // Appends a paragraph at the end.
+    // Appends a paragraph at the end, as output (see prepareForOutput).
     void appendLine(const QString &text);
+    // Before output is added: an editor that holds a text file of the open project takes the
+    // output name first, so that no save can write the output into the text file.
+    void prepareForOutput();
+    // Takes the output name "Output.rtf" in the project folder (caption "Output.rtf").
+    void useOutputName();
+    // Whether path is one of the open project's text files.
+    bool isProjectTextFile(const QString &path) const;
     // Pastes the clipboard at the caret.
     void pasteClipboard();
     // The font, colour and size that text typed or inserted at the caret gets.

@@ -4,6 +4,7 @@
 #include "ui/project/placesselector.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -86,7 +87,10 @@ bool OpenProjectDialog::isProjectEntry()
 {
     const QString text = m_folders->highlightedText();
     m_entry->setText(text);
-    if (!text.contains(u".mpf"_s)) {
+    // A folder named like a project is one only with its files table: the dialog says the
+    // same as opening it would.
+    if (!text.contains(u".mpf"_s)
+        || !QFileInfo(m_folders->highlightedPath() + u"/db1.dbf"_s).isFile()) {
         m_verdict->setText(u"contains no project"_s);
         m_ok->setEnabled(false);
         return false;

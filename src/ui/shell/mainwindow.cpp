@@ -169,8 +169,10 @@ void MainWindow::setStatusColor(const QColor &c)
 {
     QPalette pal = m_status->palette();
     pal.setColor(QPalette::Window, c);
-    // keep the text readable on any colour
-    pal.setColor(QPalette::WindowText, c.lightnessF() < 0.5 ? Qt::white : Qt::black);
+    // Black or white text by how light the colour looks: pure blue has the lightness of a
+    // mid grey by the numbers, yet black on it cannot be read.
+    const double luma = 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF();
+    pal.setColor(QPalette::WindowText, luma < 0.5 ? Qt::white : Qt::black);
     m_status->setPalette(pal);
 }
 
@@ -304,7 +306,9 @@ bool MainWindow::loadProjectTree()
         selectNode(top);
     }
     m_state.tree.setTreeModified(false);
-    m_state.lastProject = m_state.projectFolder;
+    // Only a project that opened becomes the last project.
+    if (ok)
+        m_state.lastProject = m_state.projectFolder;
     return ok;
 }
 
@@ -338,6 +342,7 @@ bool MainWindow::openProject(const QString &path)
         m_state.tree.clear();
         updateTitle();
     }
+    updateLastProjectItem();
     return opened;
 }
 

@@ -42,6 +42,8 @@ VariableWindow::VariableWindow(Interaction &ui, QWidget &mainWindow, VariableTab
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A text's path too long for its column keeps its file name in sight.
+    m_grid->setTextElideMode(Qt::ElideMiddle);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     setCentralWidget(m_grid);
 

@@ -1,6 +1,7 @@
 #include "codingfixture.h"
 
 #include "ui/coding/barmargin.h"
+#include "ui/coding/catalogsaver.h"
 #include "ui/coding/finddialog.h"
 #include "core/text/loadedtext.h"
 #include "support/core/testregistry.h"
@@ -14,7 +15,9 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -288,6 +291,23 @@ private Q_SLOTS:
         QCOMPARE(f.pane()->viewport()->geometry().left() - f.pane()->contentsRect().left(), 28);
     }
 
+    // Coding that shows nothing says why in the window's status bar.
+    void codeHeldRange_nothingHeldOrPassiveNodeSaysWhy()
+    {
+        CodingFixture f(wordText(200), true);
+        QVERIFY(f.open());
+        f.pick(4);
+        QCOMPARE(f.win->catalog()->segmentCount(), 1);
+        QCOMPARE(f.win->statusBar()->currentMessage(),
+                 u"Nothing to code: mark a stretch of the text first"_s);
+        f.hold(10, 5);
+        f.pick(9); // Calm, below the passive node
+        QCOMPARE(f.win->catalog()->segmentCount(), 2);
+        QCOMPARE(f.win->listLines().size(), 1);
+        QCOMPARE(f.win->statusBar()->currentMessage(),
+                 u"Coded with Calm, a passive node: its segments are stored but not shown"_s);
+    }
+
     void codeRest_codesEveryUncoveredStretch_data()
     {
         QTest::addColumn<QList<QList<int>>>("existing");
@@ -491,19 +511,97 @@ private Q_SLOTS:
         QCOMPARE(f.win->listOrder(), 1);
     }
 
-    void listUpdate_incrementalLineEqualsRebuiltList()
+    // Codings, removals and code changes in random order on a wrapped text whose overlaps
+    // deepen: after every step the list equals the list built whole, line for line, marks
+    // included. (A new level narrows the text, which breaks the lines anew.)
+    void listUpdate_randomStepsKeepTheListAsBuiltWhole()
     {
-        CodingFixture f(wordText(3000), false, {{10, 50, 7, 1}, {2000, 2100, 4, 2}, {60, 90, 5, 3}});
+        CodingFixture f(paragraphText(6000), false);
+        f.w->resize(700, 600);
         QVERIFY(f.open());
-        f.pane()->verticalScrollBar()->setValue(f.pane()->verticalScrollBar()->maximum());
-        f.hold(1000, 40);
-        f.pick(7);
-        const QStringList incremental = f.win->listLines();
-        // three clicks come back to begin order with the list built whole
-        for (int i = 0; i < 3; ++i)
-            QTest::mouseClick(f.win->statusPanel(0), Qt::LeftButton, {}, QPoint(10, 5));
-        QCOMPARE(f.win->listLines(), incremental);
-        QCOMPARE(incremental.size(), 5);
+        QRandomGenerator random(20261214);
+        const qint32 length = f.win->textLength();
+        const qint32 nodes[] = {3, 4, 5, 6, 7};
+        auto anyNode = [&] { return nodes[random.bounded(5)]; };
+        auto anyListedSegment = [&] {
+            return 1 + int(random.bounded(quint32(f.win->listModel()->count() - 1)));
+        };
+        for (int step = 0; step < 300; ++step) {
+            const int segments = f.win->catalog()->segmentCount() - 1;
+            const int kind = segments < 3 ? 0 : int(random.bounded(10));
+            QString what;
+            if (kind <= 4) {
+                // mostly spans inside spans coded before, so the overlaps deepen
+                qint32 begin = qint32(random.bounded(length - 2));
+                qint32 count = 1 + qint32(random.bounded(std::min(length - begin - 1, 900)));
+                if (segments > 0 && kind <= 2) {
+                    const Segment *s = f.win->catalog()->findSegment(
+                        f.win->listModel()->line(anyListedSegment()).number);
+                    QVERIFY(s);
+                    begin = s->begin() + qint32(random.bounded(std::max(1, s->end() - s->begin())));
+                    count = 1 + qint32(random.bounded(std::max(1, s->end() - begin)));
+                }
+                what = u"code %1+%2"_s.arg(begin).arg(count);
+                f.hold(begin, count);
+                f.pick(anyNode());
+            } else if (kind == 5) {
+                const int row = anyListedSegment();
+                what = u"remove row %1"_s.arg(row);
+                f.clickListLine(row);
+                f.ui.answerButton(Interaction::Yes);
+                f.trigger("RemoveCode");
+            } else if (kind == 6) {
+                const int row = anyListedSegment();
+                what = u"delete row %1"_s.arg(row);
+                f.win->segmentList()->setCurrentIndex(f.win->listModel()->index(row));
+                f.ui.answerButton(Interaction::Yes);
+                QTest::keyClick(f.win->segmentList(), Qt::Key_Delete);
+            } else if (kind == 7) {
+                const int row = anyListedSegment();
+                what = u"change row %1"_s.arg(row);
+                f.clickListLine(row);
+                f.trigger("ChangeCode");
+                f.pick(anyNode());
+            } else if (kind == 8) {
+                const int row = anyListedSegment();
+                what = u"extra code row %1"_s.arg(row);
+                f.clickListLine(row);
+                f.trigger("ExtraCode");
+                f.pick(anyNode());
+            } else {
+                QScrollBar *bar = f.pane()->verticalScrollBar();
+                what = u"scroll and code"_s;
+                bar->setValue(int(random.bounded(bar->maximum() + 1)));
+                const qint32 begin = qint32(random.bounded(length - 2));
+                f.hold(begin, 1 + qint32(random.bounded(std::min(length - begin - 1, 300))));
+                f.pick(anyNode());
+            }
+            QCOMPARE(f.ui.pendingAnswers(), 0);
+            const QStringList incremental = f.win->listLines();
+            // three clicks on the order panel come back to begin order with the list built whole
+            for (int i = 0; i < 3; ++i)
+                QTest::mouseClick(f.win->statusPanel(0), Qt::LeftButton, {}, QPoint(10, 5));
+            const QStringList whole = f.win->listLines();
+            if (incremental != whole) {
+                for (qsizetype i = 0; i < std::max(incremental.size(), whole.size()); ++i)
+                    if (incremental.value(i) != whole.value(i))
+                        qWarning("line %d: %s\n   whole: %s", int(i),
+                                 qPrintable(incremental.value(i)), qPrintable(whole.value(i)));
+                QFAIL(qPrintable(u"step %1 (%2): the list differs from the one built whole"_s
+                                     .arg(step)
+                                     .arg(what)));
+            }
+            QCOMPARE(whole.size(), f.win->catalog()->segmentCount());
+        }
+        QVERIFY(f.win->catalog()->maxLevel() >= 8);
+        // MORLA_SCREENSHOT_DIR=/some/folder keeps a look at the list after the deep overlaps
+        const QString out = qEnvironmentVariable("MORLA_SCREENSHOT_DIR");
+        if (!out.isEmpty()) {
+            f.pane()->verticalScrollBar()->setValue(0);
+            f.win->segmentList()->scrollToTop();
+            QTest::qWait(50);
+            QVERIFY(f.win->grab().save(out + u"/coding-window-deep-overlaps.png"_s));
+        }
     }
 
     void bars_visibleSegmentsLetteredAndThe27thIsPlus()
@@ -719,6 +817,37 @@ private Q_SLOTS:
         QCOMPARE(f.ui.log().last().text, u"Exit Velmoran Morla?"_s);
     }
 
+    // Codings reach the catalog file shortly after they are made, with the window still open:
+    // a kill then loses nothing. A burst of changes is written once.
+    void autosave_changesReachTheFileWithinASecond()
+    {
+        CodingFixture f(wordText(300), true, {{50, 60, 7, 1}});
+        QVERIFY(f.open());
+        const QByteArray before = morlatest::readAll(f.catalogPath());
+        f.hold(10, 5);
+        f.pick(4);
+        f.hold(100, 20);
+        f.pick(5);
+        QVERIFY(f.win->catalogSaver()->isPending());
+        QCOMPARE(morlatest::readAll(f.catalogPath()), before);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.win->catalogSaver()->isPending(), 1000);
+        QByteArray bytes = morlatest::readAll(f.catalogPath());
+        QVERIFY2(bytes.contains(" 10 \t15 \t4 \t2 ") && bytes.contains(" 100 \t120 \t5 \t3 "),
+                 bytes.constData());
+        // a removal, and a code changed, written the same way
+        f.clickListLine(3);
+        f.ui.answerButton(Interaction::Yes);
+        f.trigger("RemoveCode");
+        f.clickListLine(1);
+        f.trigger("ChangeCode");
+        f.pick(6);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.win->catalogSaver()->isPending(), 1000);
+        bytes = morlatest::readAll(f.catalogPath());
+        QCOMPARE(bytes, f.win->catalog()->catalogBytes());
+        QVERIFY(!bytes.contains(" 100 \t120 "));
+        QVERIFY(bytes.contains(" 10 \t15 \t6 \t"));
+    }
+
     void closing_catalogNotWritableKeepsTheWindowOnNo()
     {
         CodingFixture f(wordText(300), true, {{10, 20, 4, 1}});
@@ -726,6 +855,17 @@ private Q_SLOTS:
         // a folder where the catalog file was makes the write fail
         QVERIFY(QFile::remove(f.catalogPath()));
         QVERIFY(QDir().mkpath(f.catalogPath()));
+        // the write after a coding fails and says so once, however often it is tried again
+        f.ui.answerButton(Interaction::Ok);
+        f.hold(30, 5);
+        f.pick(5);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.win->catalogSaver()->isPending(), 1000);
+        QCOMPARE(f.ui.log().last().caption, u"Can not write registrations to file"_s);
+        f.hold(40, 5);
+        f.pick(5);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.win->catalogSaver()->isPending(), 1000);
+        QCOMPARE(f.ui.pendingAnswers(), 0);
+        // closing still asks
         f.ui.answerButton(Interaction::Ok);
         f.ui.answerButton(Interaction::No);
         f.trigger("CodingReturn");
@@ -733,10 +873,11 @@ private Q_SLOTS:
                  u"Can not write registrations to file"_s);
         QVERIFY(f.win->isCodingOpen());
         QVERIFY(f.win->isVisible());
-        QCOMPARE(f.win->catalog()->segmentCount(), 2);
+        QCOMPARE(f.win->catalog()->segmentCount(), 4);
         QVERIFY(QDir().rmdir(f.catalogPath()));
         f.trigger("SaveCodings");
         QVERIFY(morlatest::readAll(f.catalogPath()).contains(" 10 \t20 \t4 \t1 "));
+        QVERIFY(morlatest::readAll(f.catalogPath()).contains(" 40 \t45 \t5 \t3 "));
         f.trigger("CodingReturn");
         QVERIFY(!f.win->isCodingOpen());
     }

@@ -232,6 +232,26 @@ private Q_SLOTS:
         QCOMPARE(f.pane()->toPlainText(), before);
     }
 
+    // The editor held the interview itself (Edit > "Text"): the numbered text goes under the
+    // output name, and saving leaves the interview as it was.
+    void printNumberedText_intoTheEditedTextSavesAsOutput()
+    {
+        CodingFixture f("first line\r\nsecond\r\nthird one", true);
+        const QByteArray before = morlatest::readAll(f.textPath);
+        f.w->selectNode(f.node(2));
+        morlatest::trigger(f.w.get(), "EditText");
+        EditorWindow *e = f.w->editor();
+        QCOMPARE(e->editorFileName(), f.textPath);
+        QVERIFY(f.open());
+        f.trigger("PrintNumberedText");
+        QCOMPARE(e->editorFileName(), f.folder + u"/Output.rtf"_s);
+        QVERIFY(e->textArea()->toPlainText().contains(u"    2  second"_s));
+        f.ui.answerButton(Interaction::Yes); // "Save Changes?"
+        QVERIFY(e->close());
+        QCOMPARE(morlatest::readAll(f.textPath), before);
+        QVERIFY(morlatest::readAll(f.folder + u"/Output.rtf"_s).contains("second"));
+    }
+
     void copySegmentCodes_richOrPlainText_data()
     {
         QTest::addColumn<QString>("name");

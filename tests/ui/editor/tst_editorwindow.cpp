@@ -192,6 +192,43 @@ private Q_SLOTS:
         QVERIFY(e->isModified());
     }
 
+    // Output appended to an editor that holds a project's text goes under the output name, so
+    // saving can never write it into the interview.
+    void output_neverSavedIntoAProjectText_data()
+    {
+        QTest::addColumn<qint32>("nodeId");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain text") << 2 << u"notes.txt"_s;
+        QTest::newRow("Rich Text") << 3 << u"story.rtf"_s;
+    }
+    void output_neverSavedIntoAProjectText()
+    {
+        QFETCH(qint32, nodeId);
+        QFETCH(QString, file);
+        EditorFixture f;
+        f.openProject();
+        const QString text = f.dir.filePath(file);
+        const QByteArray before = morlatest::readAll(text);
+        f.w.selectNode(f.w.state().tree.findNodeById(nodeId));
+        morlatest::trigger(&f.w, "EditText");
+        EditorWindow *e = f.editor();
+        QCOMPARE(e->editorFileName(), text);
+        morlatest::trigger(&f.w, "PrintTotal");
+        const QString output = f.dir.filePath(u"Alpha.mpf/Output.rtf"_s);
+        QCOMPARE(e->editorFileName(), output);
+        QCOMPARE(e->windowTitle(), u"Output.rtf"_s);
+        QVERIFY(e->textArea()->toPlainText().contains(u"files"_s));
+        f.ui.answerButton(Interaction::Yes); // "Save Changes?"
+        QVERIFY(e->close());
+        QCOMPARE(morlatest::readAll(text), before);
+        QVERIFY(QFileInfo::exists(output));
+        // a file that is no text of the project keeps its name
+        const QString other = f.dir.filePath(u"report.rtf"_s);
+        e->setEditorFileName(other);
+        e->appendLine(u"more"_s);
+        QCOMPARE(e->editorFileName(), other);
+    }
+
     void ruler_markersFollowIndentsAndSetThem()
     {
         EditorFixture f;

@@ -224,7 +224,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("remove");  // the file taken out of the project folder
         QTest::addColumn<QString>("message"); // the start of what is shown
-        QTest::newRow("no files table") << u"db1.dbf"_s << u"Selected folder contains no project"_s;
+        // The dialog's verdict already says "contains no project" and offers no OK.
+        QTest::newRow("no files table") << u"db1.dbf"_s << u"Open project"_s;
         QTest::newRow("no node file") << u"Alpha.nod"_s << u"Node file error"_s;
     }
     void open_failures()
@@ -236,8 +237,10 @@ private Q_SLOTS:
         morlatest::trigger(f.w.get(), "Close");
         QVERIFY(QFile::remove(f.folder(u"Alpha"_s) + u'/' + remove));
         f.answerOpen(f.folder(u"Alpha"_s));
-        f.ui.answerButton(Interaction::Ok);
+        if (message != u"Open project"_s)
+            f.ui.answerButton(Interaction::Ok);
         morlatest::trigger(f.w.get(), "Open");
+        QCOMPARE(f.ui.pendingAnswers(), 0);
         QVERIFY2(f.ui.lastText().startsWith(message), qPrintable(f.ui.lastText()));
         QVERIFY(!f.s().hasProject());
         QVERIFY(f.s().tree.isEmpty());

@@ -258,7 +258,10 @@ private Q_SLOTS:
         const QString projects = dir.filePath(u"Projects"_s);
         const QString alpha = projects + u"/Alpha.mpf"_s;
         QDir().mkpath(alpha + u"/memo5"_s);
+        QVERIFY(morlatest::writeAll(alpha + u"/db1.dbf"_s, "table"));
         QDir().mkpath(projects + u"/Other"_s);
+        // named like a project, but without its files table
+        QDir().mkpath(projects + u"/Beta.mpf"_s);
         QDir::setCurrent(projects);
 
         OpenProjectDialog d{QFont()};
@@ -269,7 +272,10 @@ private Q_SLOTS:
         QCOMPARE(d.verdictLabel()->text(), u"contains no project"_s);
         QVERIFY(!d.okButton()->isEnabled());
 
-        QTRY_VERIFY(entry(list, u"Alpha.mpf"_s));
+        QTRY_VERIFY(entry(list, u"Alpha.mpf"_s) && entry(list, u"Beta.mpf"_s));
+        click(list, entry(list, u"Beta.mpf"_s));
+        QCOMPARE(d.entryLabel()->text(), u"Beta.mpf"_s);
+        QCOMPARE(d.verdictLabel()->text(), u"contains no project"_s);
         click(list, entry(list, u"Alpha.mpf"_s));
         QCOMPARE(d.entryLabel()->text(), u"Alpha.mpf"_s);
         QCOMPARE(d.verdictLabel()->text(), u"is a Morla project folder"_s);
@@ -296,6 +302,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString alpha = dir.filePath(u"Alpha.mpf"_s);
         QDir().mkpath(alpha + u"/memo5/deeper"_s);
+        QVERIFY(morlatest::writeAll(alpha + u"/db1.dbf"_s, "table"));
         QDir::setCurrent(alpha + u"/memo5"_s);
         OpenProjectDialog d{QFont()};
         d.show();

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QLabel>
 #include <QTextBrowser>
 #include <QTreeView>
 
@@ -215,8 +216,14 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(f.open());
+        auto *status = f.w->findChild<QLabel *>(u"StatusText"_s);
+        QVERIFY(status);
         f.w->selectNode(f.w->state().tree.findNodeById(5)); // colour 33023 = 0x0080FF
         QCOMPARE(f.w->statusColor(), QColor(255, 128, 0));
+        QCOMPARE(status->palette().color(QPalette::WindowText), QColor(Qt::black));
+        f.w->selectNode(f.w->state().tree.findNodeById(7)); // pure blue
+        QCOMPARE(f.w->statusColor(), QColor(0, 0, 255));
+        QCOMPARE(status->palette().color(QPalette::WindowText), QColor(Qt::white));
         f.w->selectNode(f.w->state().tree.findNodeById(3));
         QVERIFY(f.a("FixedLineLength")->isChecked());
         f.w->selectNode(f.w->state().tree.findNodeById(2));
@@ -270,6 +277,30 @@ private Q_SLOTS:
         morlatest::trigger(f.w.get(), "LastProject");
         QVERIFY(f.w->state().hasProject());
         QVERIFY(f.a("Save")->isEnabled());
+    }
+
+    // A project whose node file is damaged does not open: the last-project item and the
+    // caption go on naming what is really there to open.
+    void openProject_damagedNodeFileLeavesTheLastProject()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        const QString alpha = f.dir.filePath(u"Alpha.mpf"_s);
+        morlatest::trigger(f.w.get(), "Close");
+        const QString beta = f.dir.filePath(u"Beta.mpf"_s);
+        QDir().mkpath(beta);
+        morlatest::writeAll(beta + u"/Beta.nod"_s, "0 0 0 0 0 Beta\r\nthis is no node line\r\n");
+        createVariableTable(beta + u"/db1.dbf"_s, nullptr);
+        f.ui.answerButton(Interaction::Ok);
+        QVERIFY(!f.w->openProject(beta));
+        QCOMPARE(f.ui.pendingAnswers(), 0);
+        QCOMPARE(f.w->state().lastProject, alpha);
+        QVERIFY(f.a("LastProject")->isVisible());
+        QCOMPARE(f.a("LastProject")->text(), alpha);
+        QCOMPARE(f.w->windowTitle(), u"Velmoran Morla"_s);
+        morlatest::trigger(f.w.get(), "LastProject");
+        QCOMPARE(f.w->state().projectFolder, alpha);
+        QCOMPARE(f.w->windowTitle(), u"Velmoran Morla - using project Alpha"_s);
     }
 
     void close_nodeFileUnwritable_keepsProjectOpen()

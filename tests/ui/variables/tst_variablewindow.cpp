@@ -121,6 +121,8 @@ private Q_SLOTS:
         QCOMPARE(headers, (QStringList{u"Name"_s, u"SeqNum"_s, u"NumCod"_s, u"age"_s, u"group"_s}));
         QCOMPARE(m->rowCount(), 3);
         QCOMPARE(f.w->grid()->columnWidth(0), 200);
+        // a long path is cut in the middle, so its file name shows
+        QCOMPARE(f.w->grid()->textElideMode(), Qt::ElideMiddle);
         QCOMPARE(m->data(f.cell(0, u"Name"_s)).toString(), u"/t/one.rtf"_s);
         QCOMPARE(m->data(f.cell(0, u"NumCod"_s)).toString(), u"5"_s);
         QCOMPARE(m->data(f.cell(1, u"group"_s)).toString(), u"B\u00E5d"_s);
@@ -239,6 +241,8 @@ private Q_SLOTS:
         QCOMPARE(f.w->model()->columnCount(), 7);
         QCOMPARE(f.w->model()->headerData(6, Qt::Horizontal).toString(), u"town"_s);
         QCOMPARE(f.w->grid()->columnWidth(0), 200);
+        // a long path is cut in the middle, so its file name shows
+        QCOMPARE(f.w->grid()->textElideMode(), Qt::ElideMiddle);
         QVERIFY(f.w->model()->flags(f.cell(0, u"town"_s)) & Qt::ItemIsEditable);
         vartest::verifyIndex(f.p.path(1));
 
