@@ -126,11 +126,14 @@ ProjectResult loadProjectNow(const QString &folder, NodeTree &tree, ProjectPaths
         tree.clear();
         return ProjectResult::failure(read.message, read.caption);
     }
+    if (warnings)
+        warnings->append(read.warnings);
     const TableLoadResult tables = openVariableTables(tree, p.folder);
     if (warnings) {
         if (!tables.recovered.isEmpty())
             warnings->append(tables.recovered);
         warnings->append(tables.errors);
+        warnings->append(tables.warnings);
     }
     *paths = p;
     return {};
