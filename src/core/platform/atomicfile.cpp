@@ -68,10 +68,10 @@ bool checkWritableTarget(const QString &path, QString *error)
         return true; // not there yet: it is made as a regular file
     QString why;
     if (S_ISLNK(st.st_mode))
-        why = u" is a symbolic link; files in a project folder are never written through a link. "
-              u"Replace the link by the file it points to."_s;
+        why = u": it is a symbolic link, and files in a project folder are never written "
+              u"through a link. Replace the link by the file it points to."_s;
     else if (!S_ISREG(st.st_mode))
-        why = u" is not a regular file."_s;
+        why = u": it is not a regular file."_s;
     if (why.isEmpty())
         return true;
     if (error)

@@ -11,6 +11,7 @@
 #include "core/catalog/segmentlistline.h"
 #include "ui/coding/segmentlistmodel.h"
 #include "core/catalog/segmentmemo.h"
+#include "core/catalog/pendingcounts.h"
 #include "core/catalog/variabletablecounter.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/atomicfile.h"
@@ -259,10 +260,14 @@ bool CodingWindow::openText(Node *fileNode)
     // The catalog is read before anything changes, so a catalog that cannot be used leaves the
     // program as it was.
     auto counter = std::make_unique<VariableTableCounter>(st.projectFolder);
+    // The counts follow every coding at once and are taken back when the codings are given up
+    // unsaved.
+    auto counts =
+        std::make_unique<PendingCounts>(*counter, st.tree, PendingCounts::Mode::Immediate);
     CatalogContext context;
     context.tree = &st.tree;
     context.projectFolder = st.projectFolder;
-    context.counter = counter.get();
+    context.counter = counts.get();
     context.progress = m_main.progressWindow();
     Catalog::OpenResult opened =
         Catalog::openCatalog(context, fileNode, text->length(), true);
@@ -280,6 +285,7 @@ bool CodingWindow::openText(Node *fileNode)
     m_main.enterCodingState();
     m_fileId = fileNode->data.id;
     m_counter = std::move(counter);
+    m_counts = std::move(counts);
     m_text = std::move(text);
     m_codingCatalog = std::move(opened.catalog);
     setUpView(fileNode);
@@ -366,6 +372,11 @@ bool CodingWindow::finishCoding()
                          u"and lose the codings since the last save?"_s,
                          u"Question"_s, this))
             return false;
+        // The codings given up are not counted either.
+        if (const QString e = m_counts->rollBack(); !e.isEmpty())
+            ui.inform(e, u"Error"_s, this);
+    } else {
+        m_counts->commit();
     }
     m_main.endPick();
     m_heldLength = 0;
@@ -382,6 +393,7 @@ void CodingWindow::clearView()
     m_pane->margin()->setBars({});
     m_codingCatalog.reset();
     m_pane->showDocument(nullptr);
+    m_counts.reset();
     m_counter.reset();
     m_text.reset();
     m_listPending = false;
@@ -1149,6 +1161,8 @@ void CodingWindow::saveCodings()
     QString error;
     if (m_codingCatalog->writeCatalog(&error) < 0)
         m_main.interaction().inform(error, Catalog::writeFailedCaption(), this);
+    else
+        m_counts->commit();
 }
 
 void CodingWindow::editMemo()

@@ -18,6 +18,7 @@ class QListView;
 class QSplitter;
 class SegmentListModel;
 class Workbench;
+class PendingCounts;
 class VariableTableCounter;
 class Catalog;
 class Segment;
@@ -183,6 +184,7 @@ private:
 
     std::unique_ptr<LoadedText> m_text;
     std::unique_ptr<VariableTableCounter> m_counter;
+    std::unique_ptr<PendingCounts> m_counts; // the catalog's counter, in front of m_counter
     bool m_listPending = false;
     bool m_layoutScheduled = false;
     bool m_settingUp = false;

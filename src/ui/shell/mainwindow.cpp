@@ -283,6 +283,8 @@ bool MainWindow::readNodeFile()
     m_treeView->expandAll();
     if (!r.ok)
         m_ui.inform(r.message, r.caption, this);
+    else if (!r.warnings.isEmpty())
+        m_ui.inform(r.warnings.join(u'\n'), u"Warning"_s, this); // read, but not as written
     return r.ok;
 }
 
@@ -297,6 +299,8 @@ bool MainWindow::loadProjectTree()
             m_ui.inform(tables.recovered, u"Warning"_s, this);
         for (const QString &error : tables.errors)
             m_ui.inform(error, u"Error"_s, this);
+        if (!tables.warnings.isEmpty())
+            m_ui.inform(tables.warnings.join(u'\n'), u"Warning"_s, this);
         top->forEach([this, top](Node *n) {
             if (n != top && n->state() > 0 && (n->state() & nsPassive))
                 m_treeView->collapse(m_model->indexOf(n));
