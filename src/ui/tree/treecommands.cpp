@@ -82,7 +82,7 @@ void TreeCommands::addNode(TreeEditor::Place place)
         const QString name = TreeEditor::typedName(dialog.name());
         // A values node's table must hold the name in a row.
         if (const QString why = m_editor.addNameRefusal(s, place, name); !why.isEmpty()) {
-            ui.inform(why, u"Error"_s, &m_w);
+            ui.inform(why, u"Error"_s, m_w.widget());
             focusTree();
             return;
         }
@@ -110,7 +110,7 @@ void TreeCommands::renameNode()
     const bool ok = m_w.interaction().exec(dialog) == QDialog::Accepted;
     const QString name = ok ? TreeEditor::typedName(dialog.newName()) : QString();
     if (const QString why = TreeEditor::tableNameProblem(s->parent(), name); !why.isEmpty()) {
-        m_w.interaction().inform(why, u"Error"_s, &m_w);
+        m_w.interaction().inform(why, u"Error"_s, m_w.widget());
         return;
     }
     m_editor.rename(s, name);
