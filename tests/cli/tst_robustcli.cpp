@@ -34,6 +34,7 @@ struct Project
     QTemporaryDir texts;
     QString folder;
     QString text;
+    QString secondText; // not in the project
     QByteArray nod;
 
     explicit Project(const QString &parent)
@@ -42,6 +43,8 @@ struct Project
         text = texts.filePath(u"interview1.txt"_s);
         QDir().mkpath(folder);
         morlatest::writeAll(text, "First line of the interview.\nSecond line, about work.\n");
+        secondText = texts.filePath(u"interview2.txt"_s);
+        morlatest::writeAll(secondText, "Another interview.\n");
         nod = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n2 2 0 8421376 0 " + text.toUtf8() +
               "\r\n3 1 0 0 0 Anger\r\n4 1 0 0 8 Work\r\n5 2 0 0 0 Paid\r\n";
         NodeTree tree;
@@ -93,6 +96,9 @@ private Q_SLOTS:
         QTest::newRow("uncode") << QStringList{u"uncode"_s, u"TEXT"_s, u"1"_s} << u".cat"_s;
         QTest::newRow("remove-files") << QStringList{u"remove-files"_s, u"TEXT"_s}
                                       << u"Alpha.nod"_s;
+        QTest::newRow("add-files") << QStringList{u"add-files"_s, u"SECOND"_s} << u"Alpha.nod"_s;
+        QTest::newRow("variables-add")
+            << QStringList{u"variables-add"_s, u"4"_s, u"Age"_s, u"0"_s} << u"_$tbl.dbf"_s;
     }
     void fullDisk_changeFailsAndNothingChanges()
     {
@@ -112,6 +118,7 @@ private Q_SLOTS:
         QVERIFY(disk.fill());
         args.insert(1, p.folder);
         args.replaceInStrings(u"TEXT"_s, p.text);
+        args.replaceInStrings(u"SECOND"_s, p.secondText);
         const Run r = morlaCli(args);
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains(named), qPrintable(r.err));
