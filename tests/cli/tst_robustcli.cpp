@@ -241,6 +241,22 @@ private Q_SLOTS:
         QCOMPARE(morlatest::readAll(p.nodeFile()), renamed);
     }
 
+    // A node file cut inside the line of its last node loses that node; a new node must not take
+    // its identifier, which the catalog and Work's table still use.
+    void cutNodeFile_newNodesDoNotTakeLostIdentifiers()
+    {
+        QTemporaryDir dir;
+        Project p(dir.path());
+        QByteArray cut = p.nod;
+        cut.chop(QByteArray("0 0 0 Paid\r\n").size()); // "... 5 2" is left of Paid's line
+        QVERIFY(morlatest::writeAll(p.nodeFile(), cut));
+        const Run r = morlaCli({u"add-node"_s, p.folder, u"3"_s, u"New"_s});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, u"6\n"_s);
+        QVERIFY2(r.err.contains(u"the line was left out"_s) && r.err.contains(u"from 6 on"_s),
+                 qPrintable(r.err));
+    }
+
     // A tree deeper than a stack of calls reaches: every command works on it.
     void deepTree_commandsWork()
     {

@@ -291,6 +291,9 @@ bool MainWindow::readNodeFile()
 bool MainWindow::loadProjectTree()
 {
     const bool ok = readNodeFile();
+    if (const QString guarded = guardNodeIdentifiers(m_state.tree, m_state.projectFolder);
+        !guarded.isEmpty())
+        m_ui.inform(guarded, u"Warning"_s, this);
     if (Node *top = m_state.tree.topNode()) {
         // Every values node keeps its variable table open; the last one is the current table.
         const TableLoadResult tables = openVariableTables(m_state.tree, m_state.projectFolder);
