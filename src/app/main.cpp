@@ -1,6 +1,7 @@
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/qtinteraction.h"
 #include "core/platform/settings.h"
+#include "core/text/loadedtext.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
 
     QtInteraction ui;
     SettingsStore settings;
+    LoadedText::setSizeLimit(settings.maxTextBytes());
     MainWindow main(ui, settings);
     ui.setMessageWindow(main.messageWindow());
     main.show();

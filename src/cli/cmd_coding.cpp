@@ -3,6 +3,7 @@
 #include "cli/session.h"
 #include "core/text/loadedtext.h"
 #include "core/catalog/catalog.h"
+#include "core/catalog/pendingcounts.h"
 #include "core/catalog/variabletablecounter.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
@@ -67,11 +68,20 @@ std::unique_ptr<Catalog> openCatalog(CodingSession &s, qint32 length, CodingCoun
     return std::move(opened.catalog);
 }
 
-int writeBack(Catalog &cat, cli::Io &io)
+// Stores the catalog, and only then the coding counts that go with it: a coding that was not
+// stored is not counted either.
+int writeBack(Catalog &cat, PendingCounts &counts, cli::Io &io)
 {
     QString error;
-    if (cat.writeCatalog(&error) < 0)
-        return cli::fail(io, Catalog::writeFailedCaption() + u": "_s + error);
+    if (cat.writeCatalog(&error) < 0) {
+        counts.rollBack();
+        return cli::fail(io, Catalog::writeFailedCaption() + u": "_s + error +
+                                 u"\nNothing was changed."_s);
+    }
+    const QString countError = counts.commit();
+    if (!countError.isEmpty())
+        return cli::fail(io, u"The coding was stored, but its count could not be updated: "_s +
+                                 countError);
     return 0;
 }
 
@@ -104,7 +114,8 @@ int runCode(const QStringList &args, cli::Io &io)
                     .arg(end)
                     .arg(length));
 
-    VariableTableCounter counter(s.folder());
+    VariableTableCounter tables(s.folder());
+    PendingCounts counter(tables, s.tree, PendingCounts::Mode::Deferred);
     std::unique_ptr<Catalog> cat = openCatalog(s, length, &counter, io);
     if (!cat)
         return 1;
@@ -116,7 +127,7 @@ int runCode(const QStringList &args, cli::Io &io)
         note(io, error);
     for (int i = 0; i < cat->unleveledCount(); ++i)
         note(io, Catalog::errorCaption() + u": "_s + Catalog::levelsExhaustedText());
-    if (const int rc = writeBack(*cat, io))
+    if (const int rc = writeBack(*cat, counter, io))
         return rc;
     io.out << seg->number() << u'\n';
     return 0;
@@ -135,7 +146,8 @@ int runUncode(const QStringList &args, cli::Io &io)
     QString text;
     const qint32 length =
         LoadedText::catalogTextOf(s.file->name(), &text, nullptr) ? qint32(text.size()) : -1;
-    VariableTableCounter counter(s.folder());
+    VariableTableCounter tables(s.folder());
+    PendingCounts counter(tables, s.tree, PendingCounts::Mode::Deferred);
     std::unique_ptr<Catalog> cat = openCatalog(s, length, &counter, io);
     if (!cat)
         return 1;
@@ -147,7 +159,7 @@ int runUncode(const QStringList &args, cli::Io &io)
         return cli::fail(io, Catalog::errorCaption() + u": "_s + error);
     if (!error.isEmpty())
         note(io, error);
-    return writeBack(*cat, io);
+    return writeBack(*cat, counter, io);
 }
 
 int runCatalog(const QStringList &args, cli::Io &io)

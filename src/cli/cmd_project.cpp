@@ -2,14 +2,17 @@
 // variable table.
 #include "cli/cli.h"
 #include "cli/session.h"
+#include "core/catalog/catalogfilename.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectpaths.h"
 #include "core/project/textfiles.h"
+#include "core/platform/atomicfile.h"
 #include "core/variables/variabletable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +68,12 @@ QStringList childNames(const Node *node)
     return names;
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Opens the project for a change of its text files: the tree and the files table.
 bool openForChange(cli::Session &session)
 {
@@ -76,17 +85,26 @@ bool openForChange(cli::Session &session)
     return true;
 }
 
-// The end of a change of text files: the files table in line with the files node's children,
-// as showing the table does, and the node file.
-int finishChange(NodeTree &tree, const ProjectPaths &p, cli::Io &io)
+// The end of a change of text files: the node file, then the files table in line with the files
+// node's children, as showing the table does. All of it or nothing: when the table cannot be
+// brought in line, the node file is put back as it was (its bytes as read before the change).
+int finishChange(NodeTree &tree, const ProjectPaths &p, const QByteArray &nodeFileBefore,
+                 cli::Io &io)
 {
-    const SyncResult s = syncVariableTable(tree, tree.filesNode(), p.folder);
     const NodeFileResult written = writeNodeFile(tree, p.nodeFile());
     if (!written.ok)
-        return cli::fail(io, cli::oneLine(written.message, written.caption));
-    if (!s.ok())
-        return cli::fail(io, cli::oneLine(s.error, u"Error"_s));
-    return 0;
+        return cli::fail(io, cli::oneLine(written.message, written.caption) +
+                                 u" Nothing was changed."_s);
+    const SyncResult s = syncVariableTable(tree, tree.filesNode(), p.folder);
+    if (s.ok())
+        return 0;
+    QString why;
+    if (writeFileAtomically(p.nodeFile(), nodeFileBefore, &why))
+        return cli::fail(io, cli::oneLine(s.error, u"Error"_s) + u" Nothing was changed."_s);
+    return cli::fail(io, cli::oneLine(s.error, u"Error"_s) +
+                             u" The node file holds the change, but the files table does not; it "
+                             u"is brought in line when it is next shown. "_s +
+                             cli::oneLine(why));
 }
 
 int runNew(const QStringList &args, cli::Io &io)
@@ -117,8 +135,9 @@ int runAddFiles(const QStringList &args, cli::Io &io)
         || !openForChange(session))
         return 1;
     const ProjectPaths p = session.paths();
+    const QByteArray before = fileBytes(p.nodeFile());
     addTextFileNodes(tree, newPaths(files, childNames(tree.filesNode()), io));
-    return finishChange(tree, p, io);
+    return finishChange(tree, p, before, io);
 }
 
 int runRemoveFiles(const QStringList &args, cli::Io &io)
@@ -136,9 +155,19 @@ int runRemoveFiles(const QStringList &args, cli::Io &io)
         if (!nodes.contains(n))
             nodes.append(n);
     }
-    for (Node *n : std::as_const(nodes))
-        removeTextFile(tree, p.folder, n);
-    return finishChange(tree, p, io);
+    // The catalogs go only once the project no longer holds their texts: a change that fails
+    // keeps their codings.
+    const QByteArray before = fileBytes(p.nodeFile());
+    QStringList catalogs;
+    for (Node *n : std::as_const(nodes)) {
+        catalogs << catalogFileName(p.folder, n->name());
+        tree.removeNode(n);
+    }
+    if (const int rc = finishChange(tree, p, before, io))
+        return rc;
+    for (const QString &c : std::as_const(catalogs))
+        QFile::remove(c);
+    return 0;
 }
 
 int runTable(const QStringList &args, cli::Io &io)
@@ -161,9 +190,15 @@ int runTable(const QStringList &args, cli::Io &io)
     if (!(node->state() > 0 && (node->state() & nsValues)))
         return cli::fail(io, u"Error: node "_s + args.at(1) + u" (" + node->name() +
                                  u") has no variable table"_s);
+    for (const QString &w : std::as_const(read.warnings))
+        io.err << u"morla-cli: "_s << cli::oneLine(w) << u'\n';
     DbfTable t;
     if (!t.open(variableTablePath(p.folder, id)))
         return cli::fail(io, cli::oneLine(t.errorString(), u"Error"_s));
+    for (const QString &w : {t.damage(), t.indexWarning()}) {
+        if (!w.isEmpty())
+            io.err << u"morla-cli: "_s << cli::oneLine(w) << u'\n';
+    }
     QStringList header;
     for (const DbfField &f : t.fields())
         header.append(f.name);

@@ -69,9 +69,19 @@ public:
         if (!reindex && !state.reindexPending)
             return 0;
         const ReindexResult r = reindexCatalogs(state, nullptr);
-        for (const QString &m : r.messages)
-            cli::fail(io, cli::oneLine(r.caption + u": "_s + m));
-        return r.ok() ? 0 : 1;
+        for (const QString &m : r.messages) {
+            if (r.failures.contains(m))
+                cli::fail(io, cli::oneLine(m));
+            else
+                io.err << u"morla-cli: warning: "_s << cli::oneLine(m) << Qt::endl;
+        }
+        if (r.ok())
+            return 0;
+        // Each catalog is written whole or not at all: say which were.
+        return cli::fail(io, u"Reindexing brought %1 of %2 catalogs in line; %3 were left as they "
+                             u"were."_s.arg(r.catalogs)
+                                 .arg(r.total)
+                                 .arg(r.failures.size()));
     }
 
     cli::Session session;
@@ -102,10 +112,11 @@ int runAddNode(const QStringList &arguments, cli::Io &io)
         return 1;
     const auto place = options.contains(u"--side"_s) ? TreeEditor::Place::Side
                                                       : TreeEditor::Place::Sub;
-    if (const QString refusal = t.editor().addRefusal(s, place); !refusal.isEmpty())
+    const QString name = TreeEditor::typedName(args.at(2));
+    if (const QString refusal = t.editor().addNameRefusal(s, place, name); !refusal.isEmpty())
         return cli::fail(io, refusal);
     // The new node takes the colour of the node it was added from.
-    Node *n = t.editor().addNode(s, place, TreeEditor::typedName(args.at(2)), s->data.color);
+    Node *n = t.editor().addNode(s, place, name, s->data.color);
     const int status = t.finish(io);
     if (status == 0)
         io.out << n->data.id << Qt::endl;

@@ -1,4 +1,6 @@
 #include "cli/cli.h"
+#include "core/platform/settings.h"
+#include "core/text/loadedtext.h"
 
 #include <QGuiApplication>
 
@@ -44,6 +46,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(u"Vorne"_s);
     QGuiApplication::setApplicationName(u"Morla"_s);
+    LoadedText::setSizeLimit(SettingsStore().maxTextBytes());
 
     QTextStream out(stdout);
     QTextStream err(stderr);

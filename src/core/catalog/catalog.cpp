@@ -120,6 +120,15 @@ LineKind parseLine(const char *p, const char *e, Record *r, QString *why)
                 v = v * 10 + (*p - '0');
             ++p;
         }
+        if ((p == digits || (p < e && !isSpace(*p))) && i >= 4) {
+            // The two last numbers are links that the reader makes anew: a record damaged only
+            // there is kept.
+            *why = u"field %1 is not a number, which the program does not need; the record was "
+                   u"kept"_s.arg(i + 1);
+            for (int k = i; k < 6; ++k)
+                r->field[k] = 0;
+            return LineKind::Record;
+        }
         if (p == digits || (p < e && !isSpace(*p))) {
             if (i == 0 && start == p)
                 *why = u"it is not a catalog record"_s;
@@ -132,6 +141,13 @@ LineKind parseLine(const char *p, const char *e, Record *r, QString *why)
         const bool unsignedField = i == 2; // the node identifier
         const qint64 lo = unsignedField ? 0 : kInt32Min;
         const qint64 hi = unsignedField ? kUInt32Max : qint64(kInt32Max);
+        if ((tooLong || v < lo || v > hi) && i >= 4) {
+            *why = u"field %1 (%2) is out of range, which the program does not need; the record "
+                   u"was kept"_s.arg(i + 1).arg(QString::fromLatin1(QByteArrayView(start, p - start)));
+            for (int k = i; k < 6; ++k)
+                r->field[k] = 0;
+            return LineKind::Record;
+        }
         if (tooLong || v < lo || v > hi) {
             *why = u"field %1 (%2) is out of range"_s.arg(i + 1).arg(
                 QString::fromLatin1(QByteArrayView(start, p - start)));
@@ -661,9 +677,18 @@ QString Catalog::catalogText()
 int Catalog::writeCatalog(QString *error)
 {
     QString why;
+    if (m_readWhole && m_readProblem && QFileInfo::exists(m_fileName)) {
+        if (keepDamagedCopy(m_fileName, &why).isEmpty()) {
+            if (error)
+                *error = QDir::toNativeSeparators(m_fileName) + u"\n\n"_s + why;
+            return -1;
+        }
+        m_readProblem = false;
+    }
     if (!m_readWhole || !writeFileAtomically(m_fileName, catalogBytes(), &why)) {
         if (error)
-            *error = QDir::toNativeSeparators(m_fileName);
+            *error = why.isEmpty() ? QDir::toNativeSeparators(m_fileName)
+                                   : QDir::toNativeSeparators(m_fileName) + u"\n\n"_s + why;
         return -1;
     }
     if (error)
@@ -755,6 +780,8 @@ Catalog::OpenResult Catalog::readCatalog(const CatalogContext &context, Node *fi
         const LineKind kind = parseLine(p, e, &rec, &why);
         if (kind == LineKind::Blank)
             return;
+        if (kind == LineKind::Record && !why.isEmpty())
+            warn(lineNo, why);
         if (!haveMain) {
             if (kind == LineKind::Damaged) {
                 firstRecordProblem = u"its first record (line %1) is not the main segment's "
@@ -870,6 +897,8 @@ Catalog::OpenResult Catalog::readCatalog(const CatalogContext &context, Node *fi
     QByteArray line;
     line.reserve(256);
     bool readFailed = false;
+    bool afterCr = false;
+    bool loneCr = false;
     while (!stop) {
         const qint64 n = file.read(chunk.data(), kChunk);
         if (n < 0) {
@@ -881,7 +910,20 @@ Catalog::OpenResult Catalog::readCatalog(const CatalogContext &context, Node *fi
         const char *p = chunk.constData();
         const char *e = p + n;
         while (p < e && !stop) {
-            const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(e - p)));
+            // The LF of a CR LF whose CR ended the last chunk.
+            if (afterCr) {
+                afterCr = false;
+                if (*p == '\n') {
+                    ++p;
+                    continue;
+                }
+                loneCr = true;
+            }
+            // A line ends at LF, CR LF or CR alone: a file whose lines end in CR alone is not
+            // one long line.
+            const char *nl = std::find_if(p, e, [](char c) { return c == '\n' || c == '\r'; });
+            if (nl == e)
+                nl = nullptr;
             const char *stopAt = nl ? nl : e;
             if (line.isEmpty() && nl) {
                 handleLine(p, nl); // the whole line is in the chunk
@@ -893,11 +935,27 @@ Catalog::OpenResult Catalog::readCatalog(const CatalogContext &context, Node *fi
                     line.clear();
                 }
             }
+            if (nl && *nl == '\r') {
+                if (nl + 1 < e) {
+                    if (nl[1] == '\n')
+                        ++nl;
+                    else
+                        loneCr = true;
+                } else {
+                    afterCr = true;
+                }
+            }
             p = nl ? nl + 1 : e;
         }
     }
+    if (afterCr)
+        loneCr = true;
+    // A last line without its line end is read as it is: cut inside its numbers, it fails as a
+    // record and is reported; cut after them, nothing that is read is lost.
     if (!stop && !readFailed && !line.isEmpty())
         handleLine(line.constData(), line.constData() + line.size());
+    if (loneCr)
+        warn(0, u"lines end in CR alone; they were read as lines"_s);
 
     // A file that could not be read to its end would lose its last codings at the next write.
     if (readFailed)
@@ -964,6 +1022,12 @@ Catalog::OpenResult Catalog::readCatalog(const CatalogContext &context, Node *fi
     if (warningsLeftOut > 0)
         r.warnings << u"Catalog %1: %2 more lines with problems."_s.arg(shownName).arg(
             warningsLeftOut);
+    // What was read with a problem is kept as it is before the first write over it.
+    cat->m_readProblem = !r.warnings.isEmpty();
+    if (cat->m_readProblem)
+        r.warnings << u"Catalog %1: the file as it is now will be kept beside it as "
+                      u"\"%2.damaged-<date>\" before it is next written."_s.arg(
+                          shownName, QFileInfo(cat->m_fileName).fileName());
 
     if (updateCounts && context.counter && fileNode->parent()) {
         const QString e =

@@ -189,6 +189,7 @@ private:
     int m_unleveledCount = 0;
     bool m_numbersExhausted = false;
     bool m_readWhole = true; // false when memory ran out while reading: never written then
+    bool m_readProblem = false; // read with warnings: the file is kept beside itself first
 
     std::vector<std::unique_ptr<unsigned char[]>> m_slabs;
     size_t m_slabSize = 0;

@@ -15,12 +15,17 @@ ReindexResult reindexCatalogs(ProjectSession &state, ProgressReporter *progress)
             result.caption = caption;
         result.messages << message;
     };
+    auto failed = [&](const QString &caption, const QString &message) {
+        report(caption, message);
+        result.failures << message;
+    };
     Node *files = state.tree.filesNode();
     if (!state.hasProject() || !files) {
         state.reindexPending = false;
         return result;
     }
     const int count = files->childCount();
+    result.total = count;
     if (progress) {
         progress->setFilesMaximum(count);
         progress->setFilesPosition(1);
@@ -35,19 +40,30 @@ ReindexResult reindexCatalogs(ProjectSession &state, ProgressReporter *progress)
     for (int i = 0; i < count; ++i) {
         if (progress)
             progress->refresh();
-        Catalog::OpenResult opened =
-            Catalog::openCatalog(context, files->child(i), -1, true);
-        if (!opened.message.isEmpty())
-            report(opened.caption, opened.message);
+        Node *file = files->child(i);
+        // The count follows the catalog once it is stored, never before.
+        Catalog::OpenResult opened = Catalog::openCatalog(context, file, -1, false);
+        if (!opened.message.isEmpty()) {
+            if (opened.catalog)
+                report(opened.caption, opened.message);
+            else
+                failed(opened.caption, opened.message);
+        }
         for (const QString &w : std::as_const(opened.warnings))
             report(Catalog::errorCaption(), w);
         // A catalog made afresh has been written already.
         if (opened.catalog) {
             QString error;
-            if (!opened.created && opened.catalog->writeCatalog(&error) < 0)
-                report(Catalog::writeFailedCaption(), error);
-            else
+            const int stored = opened.created ? 0 : opened.catalog->writeCatalog(&error);
+            if (stored < 0) {
+                failed(Catalog::writeFailedCaption(), error);
+            } else {
                 ++result.catalogs;
+                const QString e =
+                    opened.created ? QString() : counter.setCount(files, file->name(), stored);
+                if (!e.isEmpty())
+                    report(Catalog::errorCaption(), e);
+            }
         }
         if (progress)
             progress->setFilesPosition(i + 2);

@@ -11,13 +11,15 @@ class ProgressReporter;
 struct ReindexResult
 {
     int catalogs = 0; // catalogs read and written back
+    int total = 0;    // text files whose catalogs were to be brought in line
     QString caption;
-    QStringList messages;
-    bool ok() const { return messages.isEmpty(); }
+    QStringList messages; // everything met, failures and warnings alike, in order
+    QStringList failures; // the catalogs that could not be brought in line (left as they were)
+    bool ok() const { return failures.isEmpty(); }
 };
 
 // Brings every catalog of the project in line with the tree: for each text-file node in order
 // the catalog is read (codings of nodes no longer in the tree are dropped, the rest ordered by
-// the tree), its "NumCod" in the files node's table refreshed, and written back. Drives the
+// the tree) and written back, and then its "NumCod" in the files node's table is refreshed. Drives the
 // files bar of progress (may be null). Clears reindexPending.
 ReindexResult reindexCatalogs(ProjectSession &state, ProgressReporter *progress);

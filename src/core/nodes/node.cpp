@@ -5,7 +5,19 @@ Node::Node(const QString &name, int state, qint32 id, qint32 flags, quint32 colo
 {
 }
 
-Node::~Node() = default;
+// The subtree goes leaf by leaf from a list, so that a deep tree is not destroyed by recursion
+// through the children's destructors.
+Node::~Node()
+{
+    std::vector<std::unique_ptr<Node>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::unique_ptr<Node> n = std::move(pending.back());
+        pending.pop_back();
+        for (auto &c : n->m_children)
+            pending.push_back(std::move(c));
+        n->m_children.clear();
+    }
+}
 
 int Node::row() const
 {

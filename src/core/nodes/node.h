@@ -49,20 +49,17 @@ public:
     // True when this node lies (at any depth) below ancestor.
     bool isBelow(const Node *ancestor) const;
 
-    // Pre-order walk of this node and everything below it.
+    // Pre-order walk of this node and everything below it. The walk keeps its own stack, so a
+    // tree of any depth is walked without deep recursion.
     template <typename F>
     void forEach(F &&f)
     {
-        f(this);
-        for (auto &c : m_children)
-            c->forEach(f);
+        walk(this, f);
     }
     template <typename F>
     void forEach(F &&f) const
     {
-        f(static_cast<const Node *>(this));
-        for (const auto &c : m_children)
-            static_cast<const Node *>(c.get())->forEach(f);
+        walk(this, f);
     }
 
 private:
@@ -72,4 +69,22 @@ private:
     Node *m_parent = nullptr;
     std::vector<std::unique_ptr<Node>> m_children;
     mutable int m_order = -1; // pre-order position, kept by NodeTree
+
+    template <typename N, typename F>
+    static void walk(N *start, F &f)
+    {
+        std::vector<std::pair<N *, size_t>> stack; // a node and the next child to visit
+        f(start);
+        stack.emplace_back(start, 0);
+        while (!stack.empty()) {
+            auto &[n, next] = stack.back();
+            if (next == n->m_children.size()) {
+                stack.pop_back();
+                continue;
+            }
+            N *c = n->m_children[next++].get();
+            f(c);
+            stack.emplace_back(c, 0);
+        }
+    }
 };

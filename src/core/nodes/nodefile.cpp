@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 
 #include <limits>
 #include <vector>
@@ -19,13 +21,11 @@ const QString kWriteCaption = u"Error !"_s;
 const QString kReadProblem = u"Node file error"_s;
 const QString kReadCaption = u"!"_s;
 
-void appendLines(const Node *n, int level, QString &out)
+void appendLine(const Node *n, int level, QString &out)
 {
     out += QString::number(n->data.id) + u' ' + QString::number(level) + u' ' +
            QString::number(n->data.flags) + u' ' + QString::number(n->data.color) + u' ' +
            QString::number(n->state()) + u' ' + n->name() + u"\r\n"_s;
-    for (const auto &c : n->children())
-        appendLines(c.get(), level + 1, out);
 }
 
 // Reads one decimal integer after spaces or tabs, from pos on; advances pos.
@@ -53,8 +53,17 @@ bool readNumber(QStringView line, qsizetype &pos, T *out)
 QString nodeFileText(const Node *top)
 {
     QString out;
-    if (top)
-        appendLines(top, 0, out);
+    if (!top)
+        return out;
+    // Pre-order with the level of each node, kept on a stack of its own (a tree of any depth).
+    std::vector<std::pair<const Node *, int>> stack{{top, 0}};
+    while (!stack.empty()) {
+        const auto [n, level] = stack.back();
+        stack.pop_back();
+        appendLine(n, level, out);
+        for (auto c = n->children().rbegin(); c != n->children().rend(); ++c)
+            stack.emplace_back(c->get(), level + 1);
+    }
     return out;
 }
 
@@ -79,6 +88,15 @@ NodeFileResult writeNodeFile(NodeTree &tree, const QString &path)
         }
     }
     QString error;
+    if (tree.readProblem() && QFileInfo::exists(path)) {
+        if (keepDamagedCopy(path, &error).isEmpty()) {
+            r.ok = false;
+            r.caption = kWriteCaption;
+            r.message = kWriteProblem + u"\n\n"_s + error + u" The node file was not written."_s;
+            return r;
+        }
+        tree.setReadProblem(false);
+    }
     if (!writeFileAtomically(path, storedtext::encode(nodeFileText(tree.topNode())), &error)) {
         r.ok = false;
         r.caption = kWriteCaption;
@@ -108,7 +126,8 @@ NodeFileResult readNodeFile(NodeTree &tree, const QString &path)
 NodeFileResult parseNodeFile(NodeTree &tree, const QByteArray &bytes, const QString &fileName)
 {
     NodeFileResult result;
-    const QString text = storedtext::decode(bytes);
+    const QString shownName = QDir::toNativeSeparators(fileName);
+    const bool utf8 = storedtext::hasUtf8Bom(bytes);
 
     std::unique_ptr<Node> top;
     Node *trash = nullptr;
@@ -120,24 +139,51 @@ NodeFileResult parseNodeFile(NodeTree &tree, const QByteArray &bytes, const QStr
         result.ok = false;
         result.caption = kReadCaption;
         result.line = lineNo;
-        result.message = kReadProblem + u"\n\n"_s + QDir::toNativeSeparators(fileName) +
-                         u", line "_s + QString::number(lineNo) + u": "_s + why;
+        result.message = kReadProblem + u"\n\n"_s + shownName + u", line "_s +
+                         QString::number(lineNo) + u": "_s + why;
+    };
+    auto warn = [&](int lineNo, const QString &why) {
+        result.warnings << u"Node file "_s + shownName + u", line "_s + QString::number(lineNo) +
+                               u": "_s + why;
     };
 
-    const QStringView all(text);
+    // Lines end in CR LF as written, but a line end of LF or CR alone (a file that passed
+    // through another system) ends a line as well: nothing of the file runs into a name.
+    const QByteArrayView all = utf8 ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    bool loneCr = false;
     qsizetype lineStart = 0;
     int lineNo = 0;
     while (lineStart < all.size() && result.ok) {
-        qsizetype lineEnd = all.indexOf(u'\n', lineStart);
-        if (lineEnd < 0)
-            lineEnd = all.size();
-        QStringView line = all.mid(lineStart, lineEnd - lineStart);
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < all.size() && all[lineEnd] != '\n' && all[lineEnd] != '\r')
+            ++lineEnd;
+        const bool ended = lineEnd < all.size();
+        const QByteArrayView rawLine = all.sliced(lineStart, lineEnd - lineStart);
         lineStart = lineEnd + 1;
+        if (ended && all[lineEnd] == '\r') {
+            if (lineStart < all.size() && all[lineStart] == '\n')
+                ++lineStart;
+            else
+                loneCr = true;
+        }
         ++lineNo;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+        QString decoded;
+        if (utf8) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            decoded = decoder(rawLine);
+            if (decoder.hasError()) {
+                // Bytes of the old code page behind the mark: read as such, not as U+FFFD.
+                decoded = cp1252::decode(rawLine);
+                warn(lineNo, u"the line is not valid UTF-8; it was read as Windows-1252"_s);
+            }
+        } else {
+            decoded = cp1252::decode(rawLine);
+        }
+        const QStringView line(decoded);
         if (line.trimmed().isEmpty())
             continue; // blank lines (a trailing line end, say) hold no node
+        // The writer ends every line: a last line without its end was cut short.
+        const bool cut = !ended;
 
         qsizetype pos = 0;
         qint32 id = 0, level = 0, flags = 0, state = 0;
@@ -145,6 +191,11 @@ NodeFileResult parseNodeFile(NodeTree &tree, const QByteArray &bytes, const QStr
         if (!readNumber(line, pos, &id) || !readNumber(line, pos, &level) ||
             !readNumber(line, pos, &flags) || !readNumber(line, pos, &color) ||
             !readNumber(line, pos, &state)) {
+            if (cut && top) {
+                warn(lineNo, u"the file ends inside this line, which does not begin with five "
+                             u"numbers; the line was left out"_s);
+                break;
+            }
             fail(lineNo, u"the line does not begin with five numbers (identifier, level, flags, "
                          u"colour, state)"_s);
             break;
@@ -153,6 +204,9 @@ NodeFileResult parseNodeFile(NodeTree &tree, const QByteArray &bytes, const QStr
         while (pos < line.size() && line[pos] == u' ')
             ++pos;
         const QString name = line.mid(pos).toString();
+        if (cut)
+            warn(lineNo, u"the file ends inside this line, without its line end; the name \""_s +
+                             name + u"\" may be cut short"_s);
         if (level < 0) {
             fail(lineNo, u"negative level "_s + QString::number(level));
             break;
@@ -196,7 +250,18 @@ NodeFileResult parseNodeFile(NodeTree &tree, const QByteArray &bytes, const QStr
             nextId = id + 1;
     }
 
+    if (loneCr && result.ok)
+        result.warnings.prepend(u"Node file "_s + shownName +
+                                u": lines end in CR alone; they were read as lines"_s);
     tree.reset(std::move(top), trash, nextId);
     tree.setTreeModified(false);
+    // The next write keeps the file as it is now beside it first, so what was read wrong or
+    // left out is not lost by the write.
+    tree.setReadProblem(result.ok && !result.warnings.isEmpty());
+    if (tree.readProblem())
+        result.warnings << u"Node file "_s + shownName +
+                               u": the file as it is now will be kept beside it as \""_s +
+                               QFileInfo(fileName).fileName() +
+                               u".damaged-<date>\" before it is next written"_s;
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class Node;
 class NodeTree;
@@ -15,6 +16,9 @@ struct NodeFileResult
     QString message; // the program's message text (first line), then what exactly is wrong
     QString caption;
     int line = 0; // the 1-based line a read stopped at, 0 when not a line's fault
+    // What a read that went through found wrong and how it dealt with it (a line cut short, line
+    // ends of CR alone, bytes that are not UTF-8), one message per entry naming file and line.
+    QStringList warnings;
 };
 
 // The file's text for the tree below top (top included), lines ended by CR LF.
@@ -27,7 +31,9 @@ NodeFileResult writeNodeFile(NodeTree &tree, const QString &path);
 // Empties the tree and rebuilds it from the file; sets the Trash node and the next free
 // identifier (one more than the largest identifier read). A file that cannot be opened leaves
 // the tree empty; a malformed line stops the reading there, and the tree keeps what was read
-// before it. Clears the modified mark.
+// before it. A file that could be read, but not as it was written (see warnings), marks the
+// tree so that the next write keeps the file beside it as "<name>.damaged-<date>" first. Clears
+// the modified mark.
 NodeFileResult readNodeFile(NodeTree &tree, const QString &path);
 
 // The same from bytes already read; fileName names the file in messages.

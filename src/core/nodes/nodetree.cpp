@@ -18,6 +18,7 @@ void NodeTree::reset(std::unique_ptr<Node> top, Node *trash, qint32 nextId)
     m_top = std::move(top);
     m_trash = trash;
     m_nextNodeId = nextId;
+    m_readProblem = false;
     shapeChanged();
     old.reset();
     Q_EMIT resetDone();
@@ -51,11 +52,14 @@ Node *NodeTree::appendChild(Node *parent, const QString &name, int state, qint32
 
 void NodeTree::destroySubtree(Node *node)
 {
-    for (auto &c : node->m_children)
-        destroySubtree(c.get());
-    Q_EMIT nodeAboutToBeDestroyed(node);
-    if (node == m_trash)
-        m_trash = nullptr;
+    // Pre-order backwards: every node comes after everything below it.
+    std::vector<Node *> order;
+    node->forEach([&order](Node *n) { order.push_back(n); });
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Q_EMIT nodeAboutToBeDestroyed(*it);
+        if (*it == m_trash)
+            m_trash = nullptr;
+    }
 }
 
 void NodeTree::removeNode(Node *node)
@@ -205,8 +209,8 @@ int nodeStatusDepth(const Node *node)
             return -d;
         if (s == 2 || s == 3)
             return d;
-        if (n->level() == 1)
-            return 0;
+        if (n->parent() && !n->parent()->parent())
+            return 0; // a level-1 node
     }
     return 0;
 }
@@ -214,7 +218,7 @@ int nodeStatusDepth(const Node *node)
 bool isInTrash(const Node *node)
 {
     for (const Node *n = node; n; n = n->parent()) {
-        if (n->level() == 1 && (n->state() & nsTrash))
+        if (n->parent() && !n->parent()->parent() && (n->state() & nsTrash))
             return true;
     }
     return false;

@@ -30,6 +30,10 @@ public:
     bool treeModified() const { return m_modified; }
     void setTreeModified(bool on) { m_modified = on; }
     bool isEmpty() const { return !m_top; }
+    // Set when the node file was read with a problem: it is kept beside itself before the next
+    // write over it.
+    bool readProblem() const { return m_readProblem; }
+    void setReadProblem(bool on) { m_readProblem = on; }
 
     // Empties the tree (each node's data goes with it); clears the Trash node.
     void clear();
@@ -100,6 +104,7 @@ private:
     Node *m_trash = nullptr;
     qint32 m_nextNodeId = 0;
     bool m_modified = false;
+    bool m_readProblem = false;
     mutable bool m_indexValid = false;
     mutable QHash<qint32, Node *> m_byId;
     mutable std::vector<Node *> m_order;

@@ -2,6 +2,7 @@
 
 #include "core/project/projectsession.h"
 #include "core/nodes/nodetree.h"
+#include "core/platform/codepage.h"
 #include "core/platform/dbase/dbftable.h"
 
 #include <QCollator>
@@ -91,6 +92,31 @@ QString TreeEditor::addRefusal(const Node *s, Place place) const
     return {};
 }
 
+QString TreeEditor::tableNameProblem(const Node *parent, const QString &name)
+{
+    if (!parent || !(parent->state() > 0 && (parent->state() & nsValues)))
+        return {};
+    for (const QChar ch : name) {
+        if (cp1252::fromUnicode(ch.unicode()) < 0) {
+            return u"the name holds the character \""_s +
+                   (ch.isSurrogate() ? u"\uFFFD"_s : QString(ch)) + u"\" (U+"_s +
+                   QString::number(ch.unicode(), 16).toUpper().rightJustified(4, u'0') +
+                   u"), which the variable table of \""_s + parent->name() +
+                   u"\" cannot store (it keeps names in Windows code page 1252)"_s;
+        }
+    }
+    return {};
+}
+
+QString TreeEditor::addNameRefusal(const Node *s, Place place, const QString &name) const
+{
+    if (const QString refusal = addRefusal(s, place); !refusal.isEmpty())
+        return refusal;
+    if (const QString problem = nameProblem(name); !problem.isEmpty())
+        return problem;
+    return tableNameProblem(place == Place::Sub ? s : s->parent(), name);
+}
+
 Node *TreeEditor::addNode(Node *s, Place place, const QString &name, quint32 color)
 {
     if (!addRefusal(s, place).isEmpty())
@@ -114,7 +140,9 @@ QString TreeEditor::renameRefusal(const Node *s, const QString &name) const
         return u"the name of a text-file node is its file's path and is not edited"_s;
     if (name.isEmpty())
         return u"the new name is empty"_s;
-    return nameProblem(name);
+    if (const QString problem = nameProblem(name); !problem.isEmpty())
+        return problem;
+    return tableNameProblem(s->parent(), name);
 }
 
 void TreeEditor::rename(Node *s, const QString &name)
@@ -199,6 +227,12 @@ QString TreeEditor::dropRefusal(const Node *dragged, const Node *target) const
         return u"nothing is dropped onto the Trash node"_s;
     if (isFilesNode(target) || isBelowFilesNode(target))
         return u"nothing is dropped onto the files node or its text files"_s;
+    // Where the node lands depends on the drop place; either parent's table must hold its name.
+    if (const QString problem = tableNameProblem(target, dragged->name()); !problem.isEmpty())
+        return problem;
+    if (const QString problem = tableNameProblem(target->parent(), dragged->name());
+        !problem.isEmpty() && target->parent() != dragged->parent())
+        return problem;
     return {};
 }
 

@@ -50,6 +50,12 @@ public:
     bool isFilesNode(const Node *n) const;
 
     QString addRefusal(const Node *s, Place place) const;
+    // Why name cannot be the name of a new node added at S (a row of a variable table must hold
+    // it), or empty.
+    QString addNameRefusal(const Node *s, Place place, const QString &name) const;
+    // Why a child of parent cannot have name: when parent is a values node, its variable table
+    // holds the name in a row, in Windows code page 1252. Empty when it can.
+    static QString tableNameProblem(const Node *parent, const QString &name);
     // Adds a node (state 0, the next identifier, flags 0, color) as the last child of S or of
     // S's parent; a new level-1 node goes just before the Trash node. Sets treeModified. Null
     // when refused.

@@ -2,8 +2,28 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Writes a whole file so that a crash or a full disk leaves either the old file or the new one,
-// never a mixture: the bytes go to a temporary file beside the target, which then replaces it by
-// rename. On failure *error (when given) says what went wrong, naming the file.
+// never a mixture: the bytes go to a temporary file beside the target ("<name>.XXXXXX"), are
+// forced to the disk and checked, and only then does the temporary file replace the target by
+// rename. A target that is a symbolic link (or anything but a regular file) is refused: a
+// project folder received from someone else must not make the program write elsewhere. On
+// failure *error (when given) says what went wrong, naming the file, and the old file is as it
+// was.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Whether path may be written: it does not exist, or it is a regular file and not a symbolic
+// link. Otherwise *error says why, naming the file.
+bool checkWritableTarget(const QString &path, QString *error);
+
+// Keeps a copy of a file that was read with a problem, before the first write over it, beside
+// it as "<name>.damaged-<yyyyMMdd-hhmmss>". Returns the copy's path, or an empty string with
+// *error set when it cannot be made.
+QString keepDamagedCopy(const QString &path, QString *error);
+
+// Removes what interrupted writes left in folder: temporary files of the atomic writer
+// ("<name>.XXXXXX" beside a project file) and an index "_$tbl.MDX" whose rebuild table is gone.
+// Only files older than a minute go, so a write still under way elsewhere is left alone.
+// Returns the names removed.
+QStringList removeLeftoverTemporaries(const QString &folder);

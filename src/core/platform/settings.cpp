@@ -40,6 +40,15 @@ StoredSettings SettingsStore::read() const
     return v;
 }
 
+qint64 SettingsStore::maxTextBytes() const
+{
+    constexpr int defaultMegabytes = 64;
+    m_settings->beginGroup(u"Limits"_s);
+    const int mb = readInt(*m_settings, u"MaxTextMB"_s, defaultMegabytes);
+    m_settings->endGroup();
+    return qint64(mb > 0 ? mb : defaultMegabytes) << 20;
+}
+
 bool SettingsStore::write(const StoredSettings &v)
 {
     m_settings->beginGroup(u"Project"_s);

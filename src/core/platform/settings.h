@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -30,6 +31,9 @@ public:
     SettingsStore &operator=(const SettingsStore &) = delete;
 
     StoredSettings read() const;
+    // The largest text file the program reads, in bytes: the value "MaxTextMB" of the group
+    // "Limits" (megabytes, set by hand; never written by the program), else 64 MB.
+    qint64 maxTextBytes() const;
     // False when the settings could not be stored (the previous values then stay).
     bool write(const StoredSettings &values);
 

@@ -240,14 +240,15 @@ PrestructuredCoding::Run PrestructuredCoding::run(const CatalogContext &context,
         }
     }
     addSegments(plan, catalog);
-    plan.result.problems << counts.flush();
     run.result = plan.result;
+    // The counts go into the tables only once the codings they count are stored.
     if (catalog.writeCatalog(&error) < 0) {
         run.outcome = Outcome::CatalogFailed;
         run.message = error;
         run.caption = Catalog::writeFailedCaption();
         return run;
     }
+    run.result.problems << counts.flush();
     run.outcome = Outcome::Coded;
     return run;
 }

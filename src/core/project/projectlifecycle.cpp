@@ -2,13 +2,18 @@
 
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
+#include "core/platform/dbase/dbftable.h"
 #include "core/project/projectname.h"
 #include "core/variables/variabletable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 using namespace Qt::StringLiterals;
@@ -115,6 +120,53 @@ ProjectResult createProjectNow(const QString &parentFolder, const QString &typed
     return {};
 }
 
+qint64 highestNodeIdInFiles(const QString &folder)
+{
+    static const QRegularExpression named(uR"(^(?:db(\d+)\.dbf|NodeMemo(\d+)\.rtf)$)"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    qint64 highest = -1;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files);
+    for (const QFileInfo &fi : entries) {
+        const QString name = fi.fileName();
+        if (const QRegularExpressionMatch m = named.match(name); m.hasMatch()) {
+            highest = std::max(highest, QString(m.captured(1) + m.captured(2)).toLongLong());
+            if (!m.captured(1).isEmpty()) {
+                DbfTable t;
+                if (t.open(fi.filePath()) && t.fieldIndex(kFieldId) >= 0) {
+                    for (int row = 0; row < t.rowCount(); ++row)
+                        highest = std::max(highest, t.value(row, kFieldId).toLongLong());
+                }
+            }
+        } else if (name.endsWith(u".cat"_s, Qt::CaseInsensitive)) {
+            // The third number of every record is a node identifier.
+            QFile f(fi.filePath());
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            while (!f.atEnd()) {
+                const QList<QByteArray> fields = f.readLine(4096).simplified().split(' ');
+                bool ok = false;
+                const qint64 id = fields.size() > 2 ? fields.at(2).toLongLong(&ok) : 0;
+                if (ok && id <= std::numeric_limits<qint32>::max())
+                    highest = std::max(highest, id);
+            }
+        }
+    }
+    return std::min<qint64>(highest, std::numeric_limits<qint32>::max() - 1);
+}
+
+QString guardNodeIdentifiers(NodeTree &tree, const QString &folder)
+{
+    if (!tree.readProblem())
+        return {};
+    const qint64 highest = highestNodeIdInFiles(folder);
+    if (highest < tree.nextNodeId())
+        return {};
+    tree.setNextNodeId(qint32(highest + 1));
+    return u"The node file may have lost nodes that the project's files still use: new nodes "
+           u"get identifiers from "_s +
+           QString::number(highest + 1) + u" on, so that none takes over their codings."_s;
+}
+
 ProjectResult loadProjectNow(const QString &folder, NodeTree &tree, ProjectPaths *paths,
                              QStringList *warnings)
 {
@@ -126,11 +178,17 @@ ProjectResult loadProjectNow(const QString &folder, NodeTree &tree, ProjectPaths
         tree.clear();
         return ProjectResult::failure(read.message, read.caption);
     }
+    if (warnings)
+        warnings->append(read.warnings);
+    if (const QString guarded = guardNodeIdentifiers(tree, p.folder);
+        warnings && !guarded.isEmpty())
+        warnings->append(guarded);
     const TableLoadResult tables = openVariableTables(tree, p.folder);
     if (warnings) {
         if (!tables.recovered.isEmpty())
             warnings->append(tables.recovered);
         warnings->append(tables.errors);
+        warnings->append(tables.warnings);
     }
     *paths = p;
     return {};

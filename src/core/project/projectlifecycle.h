@@ -51,6 +51,16 @@ ProjectResult checkProjectFolder(const QString &folder, bool fromDialog, Project
 ProjectResult createProjectNow(const QString &parentFolder, const QString &typedName,
                                const QStringList &files, NodeTree &tree, ProjectPaths *paths);
 
+// The largest node identifier that the files of a project folder still use: catalog records,
+// the "z__id" column and the names of the variable tables, node memo files. -1 when none.
+qint64 highestNodeIdInFiles(const QString &folder);
+
+// After a node file that was read with a problem (nodes may have been lost with it): the next
+// free identifier is raised above every identifier the project's files still use, so that a
+// new node never takes over the codings, rows or memo of a lost one. Returns the message to
+// show when it was raised, else an empty string.
+QString guardNodeIdentifiers(NodeTree &tree, const QString &folder);
+
 // Opens a project without windows: checks the folder, reads the node file (a node file that
 // cannot be read whole fails, so that nothing is written over what was not read) and opens
 // the variable table of every values node. *warnings gets the messages of tables that could

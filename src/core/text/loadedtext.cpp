@@ -4,6 +4,7 @@
 #include "core/platform/rtf/rtfreader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -77,22 +78,58 @@ QString plainCatalogText(const QString &text)
     return out;
 }
 
+qint64 g_sizeLimit = LoadedText::defaultSizeLimit;
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / double(1 << 20), 'f', 1) + u" MB"_s;
+}
+
 bool readFile(const QString &path, QByteArray *bytes, QString *error)
 {
+    // A FIFO would block for ever and a device never end: only plain files are texts.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        *error = u"Cannot read the text file %1: it is not a regular file"_s.arg(path);
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = u"Cannot read the text file %1: %2"_s.arg(path, file.errorString());
         return false;
     }
-    *bytes = file.readAll();
+    if (!file.isSequential() && file.size() > g_sizeLimit) {
+        *error = u"Cannot read the text file %1: it is %2, more than the %3 a text may have "
+                 u"(the setting \"MaxTextMB\")"_s.arg(path, megabytes(file.size()),
+                                                       megabytes(g_sizeLimit));
+        return false;
+    }
+    // The limit holds for a file that grows while it is read, too.
+    *bytes = file.read(g_sizeLimit + 1);
     if (file.error() != QFileDevice::NoError) {
         *error = u"Cannot read the text file %1: %2"_s.arg(path, file.errorString());
+        return false;
+    }
+    if (bytes->size() > g_sizeLimit) {
+        bytes->clear();
+        *error = u"Cannot read the text file %1: it is more than the %2 a text may have (the "
+                 u"setting \"MaxTextMB\")"_s.arg(path, megabytes(g_sizeLimit));
         return false;
     }
     return true;
 }
 
 } // namespace
+
+qint64 LoadedText::sizeLimit()
+{
+    return g_sizeLimit;
+}
+
+void LoadedText::setSizeLimit(qint64 bytes)
+{
+    g_sizeLimit = bytes > 0 ? bytes : defaultSizeLimit;
+}
 
 LoadedText::LoadedText() : m_document(std::make_unique<QTextDocument>())
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 #include <vector>
@@ -60,6 +61,13 @@ public:
     // The catalog text of a file without keeping a document (plain text files need none).
     // Gives the same text as load() and catalogText(). False and *error on failure.
     static bool catalogTextOf(const QString &path, QString *text, QString *error = nullptr);
+
+    // Text files larger than this many bytes are refused with a clear message (no text
+    // document comes near it; a device or a wrong file would exhaust the memory). Only regular
+    // files are read at all: a FIFO or a device would block or never end.
+    static qint64 sizeLimit();
+    static void setSizeLimit(qint64 bytes);
+    static constexpr qint64 defaultSizeLimit = qint64(64) << 20;
 
 private:
     void clear();

@@ -2,8 +2,10 @@
 #include "core/project/projectpaths.h"
 
 #include "core/nodes/nodetree.h"
+#include "core/platform/atomicfile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -42,7 +44,13 @@ bool VariableTable::open()
     m_hidden.clear();
     m_readOnly.clear();
     m_error.clear();
-    return m_table.open(m_path);
+    if (!m_table.open(m_path))
+        return false;
+    // A variable table always has its two index tags: one lost with its index file is made
+    // anew at the next change of the table.
+    if (!m_table.indexWarning().isEmpty())
+        m_table.restoreIndexes(variableTableIndexes());
+    return true;
 }
 
 void VariableTable::close()
@@ -199,6 +207,7 @@ TableLoadResult openVariableTables(NodeTree &tree, const QString &projectFolder)
     Node *top = tree.topNode();
     if (!top)
         return r;
+    removeLeftoverTemporaries(projectFolder);
     QString error;
     if (!recoverTemporaryTable(tree, projectFolder, &r.recovered, &error))
         r.errors.append(error);
@@ -206,10 +215,18 @@ TableLoadResult openVariableTables(NodeTree &tree, const QString &projectFolder)
         if (n == top || !isValuesNode(n))
             return;
         QString why;
-        if (openVariableTable(n, projectFolder, &why))
-            r.current = n;
-        else
+        if (!openVariableTable(n, projectFolder, &why)) {
             r.errors.append(why);
+            return;
+        }
+        r.current = n;
+        const DbfTable &dbf = variableTable(n)->dbf();
+        if (!dbf.damage().isEmpty())
+            r.warnings.append(dbf.damage() + u" The file as it is now will be kept beside it as \""_s +
+                              QFileInfo(dbf.path()).fileName() +
+                              u".damaged-<date>\" before it is next written."_s);
+        if (!dbf.indexWarning().isEmpty())
+            r.warnings.append(dbf.indexWarning());
     });
     return r;
 }

@@ -120,6 +120,7 @@ struct TableLoadResult
     Node *current = nullptr; // the last values node in tree order whose table opened
     QStringList errors;      // one message per table that could not be opened
     QString recovered;       // a message when a table was restored from "_$tbl.dbf"
+    QStringList warnings;    // tables that opened with a problem (a damaged header or index)
 };
 TableLoadResult openVariableTables(NodeTree &tree, const QString &projectFolder);
 

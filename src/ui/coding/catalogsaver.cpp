@@ -58,6 +58,7 @@ void CatalogSaver::write()
         m_again = true;
         return;
     }
+    Q_EMIT writeBegun();
     if (!m_checked) {
         QString error;
         const bool ok = m_catalog->writeCatalog(&error) >= 0;
@@ -97,6 +98,7 @@ void CatalogSaver::report(bool ok, const QString &error)
 {
     if (ok) {
         m_failing = false;
+        Q_EMIT written();
         return;
     }
     if (m_failing)

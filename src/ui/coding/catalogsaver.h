@@ -38,6 +38,10 @@ public:
     bool isPending() const { return m_timer.isActive() || m_thread || m_again; }
 
 Q_SIGNALS:
+    // A write takes the catalog as it is now (fired on the interface thread before it begins).
+    void writeBegun();
+    // The write last begun is on the disk.
+    void written();
     // A write failed (said once, until a write succeeds again); error names the file.
     void writeFailed(const QString &error);
 

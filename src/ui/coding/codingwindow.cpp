@@ -1,6 +1,9 @@
 #include "ui/coding/codingwindow.h"
 
 #include "core/catalog/catalog.h"
+#include "core/catalog/pendingcounts.h"
+#include "core/catalog/segmentlistline.h"
+#include "core/catalog/segmentmemo.h"
 #include "core/catalog/variabletablecounter.h"
 #include "core/nodes/nodetree.h"
 #include "core/text/loadedtext.h"
@@ -99,6 +102,14 @@ CodingWindow::CodingWindow(Workbench &main)
     connect(m_pane, &QTextEdit::cursorPositionChanged, this, [this] {
         if (m_codingCatalog && !m_settingUp && m_pane->document() == m_text->document())
             updateStatusBar();
+    });
+    // Counts of codings a background write has stored are final; later ones wait for theirs.
+    connect(m_saver, &CatalogSaver::writeBegun, this,
+            [this] { m_countsInWrite = m_counts ? m_counts->pendingChanges() : 0; });
+    connect(m_saver, &CatalogSaver::written, this, [this] {
+        if (m_counts)
+            m_counts->commitFirst(m_countsInWrite);
+        m_countsInWrite = 0;
     });
     connect(m_saver, &CatalogSaver::writeFailed, this, [this](const QString &error) {
         m_main.interaction().inform(error, Catalog::writeFailedCaption(), this);
@@ -245,10 +256,14 @@ bool CodingWindow::openText(Node *fileNode)
     // The catalog is read before anything changes, so a catalog that cannot be used leaves the
     // program as it was.
     auto counter = std::make_unique<VariableTableCounter>(st.projectFolder);
+    // The counts follow every coding at once and are taken back when the codings are given up
+    // unsaved.
+    auto counts =
+        std::make_unique<PendingCounts>(*counter, st.tree, PendingCounts::Mode::Immediate);
     CatalogContext context;
     context.tree = &st.tree;
     context.projectFolder = st.projectFolder;
-    context.counter = counter.get();
+    context.counter = counts.get();
     context.progress = m_main.progressWindow();
     Catalog::OpenResult opened = Catalog::openCatalog(context, fileNode, text->length(), true);
     if (!opened.message.isEmpty())
@@ -265,6 +280,7 @@ bool CodingWindow::openText(Node *fileNode)
     m_main.enterCodingState();
     m_fileId = fileNode->data.id;
     m_counter = std::move(counter);
+    m_counts = std::move(counts);
     m_text = std::move(text);
     m_codingCatalog = std::move(opened.catalog);
     m_saver->setCatalog(m_codingCatalog.get());
@@ -353,6 +369,11 @@ bool CodingWindow::finishCoding()
                          u"and lose the codings since the last save?"_s,
                          u"Question"_s, this))
             return false;
+        // The codings given up are not counted either.
+        if (const QString e = m_counts->rollBack(); !e.isEmpty())
+            ui.inform(e, u"Error"_s, this);
+    } else {
+        m_counts->commit();
     }
     m_main.endPick();
     m_heldLength = 0;
@@ -370,6 +391,7 @@ void CodingWindow::clearView()
     m_saver->setCatalog(nullptr);
     m_codingCatalog.reset();
     m_pane->showDocument(nullptr);
+    m_counts.reset();
     m_counter.reset();
     m_text.reset();
     m_listPending = false;
@@ -508,6 +530,8 @@ void CodingWindow::saveCodings()
     QString error;
     if (m_codingCatalog->writeCatalog(&error) < 0)
         m_main.interaction().inform(error, Catalog::writeFailedCaption(), this);
+    else
+        m_counts->commit();
 }
 
 void CodingWindow::holdRange(qint32 begin, qint32 length)

@@ -21,6 +21,7 @@ class QSplitter;
 class SegmentListModel;
 class Workbench;
 enum class PickMode;
+class PendingCounts;
 class VariableTableCounter;
 class Catalog;
 class Segment;
@@ -194,6 +195,8 @@ private:
 
     std::unique_ptr<LoadedText> m_text;
     std::unique_ptr<VariableTableCounter> m_counter;
+    std::unique_ptr<PendingCounts> m_counts; // the catalog's counter, in front of m_counter
+    qsizetype m_countsInWrite = 0; // count changes the background write under way has stored
     bool m_listPending = false;
     bool m_layoutScheduled = false;
     bool m_settingUp = false;

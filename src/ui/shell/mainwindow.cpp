@@ -285,12 +285,17 @@ bool MainWindow::readNodeFile()
     m_treeView->expandAll();
     if (!r.ok)
         m_ui.inform(r.message, r.caption, this);
+    else if (!r.warnings.isEmpty())
+        m_ui.inform(r.warnings.join(u'\n'), u"Warning"_s, this); // read, but not as written
     return r.ok;
 }
 
 bool MainWindow::loadProjectTree()
 {
     const bool ok = readNodeFile();
+    if (const QString guarded = guardNodeIdentifiers(m_state.tree, m_state.projectFolder);
+        !guarded.isEmpty())
+        m_ui.inform(guarded, u"Warning"_s, this);
     if (Node *top = m_state.tree.topNode()) {
         // Every values node keeps its variable table open; the last one is the current table.
         const TableLoadResult tables = openVariableTables(m_state.tree, m_state.projectFolder);
@@ -299,6 +304,8 @@ bool MainWindow::loadProjectTree()
             m_ui.inform(tables.recovered, u"Warning"_s, this);
         for (const QString &error : tables.errors)
             m_ui.inform(error, u"Error"_s, this);
+        if (!tables.warnings.isEmpty())
+            m_ui.inform(tables.warnings.join(u'\n'), u"Warning"_s, this);
         top->forEach([this, top](Node *n) {
             if (n != top && n->state() > 0 && (n->state() & nsPassive))
                 m_treeView->collapse(m_model->indexOf(n));

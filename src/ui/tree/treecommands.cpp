@@ -79,6 +79,13 @@ void TreeCommands::addNode(TreeEditor::Place place)
     NewNodeDialog dialog(m_editor.defaultName(), fromWinColor(s->data.color), m_w.widget());
     NewNodeDialog::placeBelowMenu(dialog, *m_w.widget());
     if (ui.exec(dialog) == QDialog::Accepted) {
+        const QString name = TreeEditor::typedName(dialog.name());
+        // A values node's table must hold the name in a row.
+        if (const QString why = m_editor.addNameRefusal(s, place, name); !why.isEmpty()) {
+            ui.inform(why, u"Error"_s, m_w.widget());
+            focusTree();
+            return;
+        }
         quint32 color = s->data.color;
         if (dialog.changeColor()) {
             // A sub node's colour dialog starts from black, a side node's from the sibling's
@@ -87,7 +94,7 @@ void TreeCommands::addNode(TreeEditor::Place place)
                                                                  : fromWinColor(s->data.color);
             color = toWinColor(ui.chooseColor(start, m_w.widget()).value_or(start));
         }
-        if (Node *n = m_editor.addNode(s, place, TreeEditor::typedName(dialog.name()), color))
+        if (Node *n = m_editor.addNode(s, place, name, color))
             m_w.selectNode(n);
     }
     focusTree();
@@ -101,7 +108,12 @@ void TreeCommands::renameNode()
     RenameNodeDialog dialog(s->name(), m_w.widget());
     NewNodeDialog::placeBelowMenu(dialog, *m_w.widget());
     const bool ok = m_w.interaction().exec(dialog) == QDialog::Accepted;
-    m_editor.rename(s, ok ? TreeEditor::typedName(dialog.newName()) : QString());
+    const QString name = ok ? TreeEditor::typedName(dialog.newName()) : QString();
+    if (const QString why = TreeEditor::tableNameProblem(s->parent(), name); !why.isEmpty()) {
+        m_w.interaction().inform(why, u"Error"_s, m_w.widget());
+        return;
+    }
+    m_editor.rename(s, name);
 }
 
 void TreeCommands::colorNodes(TreeEditor::ColorScope scope)

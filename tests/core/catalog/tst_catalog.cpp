@@ -1,9 +1,11 @@
-#include "support/core/catalogtestutil.h"
-#include "core/catalog/catalogfilename.h"
 #include "core/catalog/catalog.h"
+#include "core/catalog/catalogfilename.h"
 #include "core/catalog/variabletablecounter.h"
-#include "support/core/testregistry.h"
 #include "core/variables/variabletable.h"
+#include "support/core/catalogtestutil.h"
+#include "support/core/fulldisk.h"
+#include "support/core/testregistry.h"
+#include "support/core/testutil.h"
 
 #include <QDir>
 #include <QFile>
@@ -639,8 +641,10 @@ private Q_SLOTS:
         auto r = f.open(1000);
         QVERIFY(r.catalog);
         QCOMPARE(r.catalog->segmentCount(), kept ? 4 : 3);
-        QCOMPARE(r.warnings.size(), 1);
+        // The warning, and that the file is kept as it is before it is next written.
+        QCOMPARE(r.warnings.size(), 2);
         QVERIFY2(r.warnings.first().contains(warning), qPrintable(r.warnings.first()));
+        QVERIFY2(r.warnings.last().contains(u".damaged-<date>"_s), qPrintable(r.warnings.last()));
         QVERIFY(r.warnings.first().contains(QDir::toNativeSeparators(f.catalogPath())));
         QCOMPARE(r.catalog->findSegment(2)->begin(), 50); // the line after is read
         QCOMPARE(r.catalog->checkConsistency(), QString());
@@ -655,7 +659,7 @@ private Q_SLOTS:
                     "50 60 7 5 0 0\r\n" // 5 again
                     "70 80 7 -3 0 0\r\n");
         auto r = f.open(1000);
-        QCOMPARE(r.warnings.size(), 3);
+        QCOMPARE(r.warnings.size(), 4); // three numbers, and the file kept before a write
         QCOMPARE(numbersIn(*r.catalog, byBegin), QList<int>({0, 6, 5, 8, 7}));
         QCOMPARE(r.catalog->nextNumber(), 9);
         // Every segment can be found and removed by its number now.
@@ -670,8 +674,8 @@ private Q_SLOTS:
             bytes += "junk\r\n";
         f.writeFile(bytes);
         auto r = f.open(1000);
-        QCOMPARE(r.warnings.size(), 51);
-        QVERIFY(r.warnings.last().contains(u"450 more lines with problems"_s));
+        QCOMPARE(r.warnings.size(), 52);
+        QVERIFY(r.warnings.at(50).contains(u"450 more lines with problems"_s));
     }
 
     void openCatalog_longLine_isReadByItsStart()
@@ -716,7 +720,10 @@ private Q_SLOTS:
         QVERIFY(QDir().mkdir(f.catalogPath()));
         QString error;
         QCOMPARE(cat.writeCatalog(&error), -1);
-        QCOMPARE(error, QDir::toNativeSeparators(f.catalogPath()));
+        // The file's name first, then why.
+        QVERIFY2(error.startsWith(QDir::toNativeSeparators(f.catalogPath()) + u"\n\n"_s) &&
+                     error.contains(u"not a regular file"_s),
+                 qPrintable(error));
         QCOMPARE(Catalog::writeFailedCaption(), u"Can not write registrations to file"_s);
         QCOMPARE(cat.segmentCount(), 3);
         QVERIFY(QDir().rmdir(f.catalogPath()));
@@ -760,6 +767,70 @@ private Q_SLOTS:
         QCOMPARE(r.catalog, nullptr);
         QVERIFY(r.message.contains(u"cannot be read"_s));
         QVERIFY(QFileInfo(f.catalogPath()).isDir());
+    }
+
+    // Catalogs read whole though not as written: every record is read, and it is said how.
+    void openCatalog_damagedButReadable_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("segments");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("CR-only line ends")
+            << QByteArray("0 1000 0 0 0 0\r10 20 12 1 0 0 Work\r30 40 7 2 0 0 Anger\r") << 3
+            << u"lines end in CR alone; they were read as lines"_s;
+        QTest::newRow("CR-only line ends without the last")
+            << QByteArray("0 1000 0 0 0 0\r10 20 12 1 0 0 Work\r30 40 7 2 0 0 Anger") << 3
+            << u"lines end in CR alone"_s;
+        QTest::newRow("a link field damaged")
+            << QByteArray("0 1000 0 0 0 0\r\n10 20 12 1 x 0 Work\r\n30 40 7 2 0 0 Anger\r\n")
+            << 3 << u"line 2: field 5 is not a number, which the program does not need; the "
+                    u"record was kept"_s;
+        QTest::newRow("the last link field out of range")
+            << QByteArray("0 1000 0 0 0 0\r\n10 20 12 1 0 99999999999999 Work\r\n") << 2
+            << u"field 6 (99999999999999) is out of range"_s;
+    }
+    void openCatalog_damagedButReadable()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, segments);
+        QFETCH(QString, warning);
+        Fixture f;
+        f.writeFile(bytes);
+        auto r = f.open(1000);
+        QVERIFY(r.catalog);
+        QCOMPARE(r.catalog->segmentCount(), segments);
+        const QString all = r.warnings.join(u'\n');
+        QVERIFY2(all.contains(warning), qPrintable(all));
+        QVERIFY2(all.contains(u".damaged-<date>"_s), qPrintable(all));
+
+        // The first write keeps the file as it was beside it, and writes every record.
+        QVERIFY(r.catalog->writeCatalog() == segments);
+        const QStringList kept = QDir(f.dir.path()).entryList({u"*.cat.damaged-*"_s}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(morlatest::readAll(f.dir.filePath(kept.first())), bytes);
+        auto again = f.open(1000);
+        QVERIFY2(again.warnings.isEmpty(), qPrintable(again.warnings.join(u'\n')));
+        QCOMPARE(again.catalog->segmentCount(), segments);
+    }
+
+    void writeCatalog_fullDisk_failsNamingFileAndKeepsIt()
+    {
+        morlatest::FullDisk disk;
+        MORLA_REQUIRE_FULL_DISK(disk);
+        Fixture f;
+        f.context.projectFolder = disk.path();
+        const QString path = catalogFileName(disk.path(), kText);
+        const QByteArray before("0 1000 0 0 0 0\r\n10 20 12 1 0 0 Work\r\n");
+        QVERIFY(morlatest::writeAll(path, before));
+        auto r = f.open(1000);
+        QVERIFY(r.catalog);
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(r.catalog->addSegment(30 + i, 40 + i, f.node(7)));
+        QVERIFY(disk.fill());
+        QString error;
+        QCOMPARE(r.catalog->writeCatalog(&error), -1);
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+        QCOMPARE(morlatest::readAll(path), before);
     }
 };
 

@@ -1,8 +1,11 @@
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
+#include "core/platform/codepage.h"
+#include "support/core/fulldisk.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -228,6 +231,120 @@ private Q_SLOTS:
             QCOMPARE(nodeFileText(back.topNode()), before);
             QCOMPARE(back.nextNodeId(), tree.nextNodeId());
         }
+    }
+
+    // Files that are read whole, but not as they were written: what is read, and what is said.
+    void read_damaged_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("written"); // the tree read, as the writer gives it back
+        QTest::addColumn<QString>("warning"); // a part of the warning that must be given
+
+        QTest::newRow("CR-only line ends")
+            << QByteArray("0 0 0 0 0 Alpha\r1 1 0 8421376 8 files\r3 1 0 0 0 Anger\r")
+            << u"0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n3 1 0 0 0 Anger\r\n"_s
+            << u"lines end in CR alone"_s;
+        QTest::newRow("LF-only line ends are no problem")
+            << QByteArray("0 0 0 0 0 Alpha\n1 1 0 8421376 8 files\n")
+            << u"0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n"_s << QString();
+        QTest::newRow("cut inside a name")
+            << QByteArray("0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n3 1 0 0 0 Ang")
+            << u"0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n3 1 0 0 0 Ang\r\n"_s
+            << u"line 3: the file ends inside this line"_s;
+        QTest::newRow("cut inside the numbers")
+            << QByteArray("0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n3 1 0")
+            << u"0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n"_s
+            << u"line 3: the file ends inside this line, which does not begin with five "
+               u"numbers; the line was left out"_s;
+        QTest::newRow("Windows-1252 bytes behind a UTF-8 mark")
+            << QByteArray("\xEF\xBB\xBF" "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n"
+                          "3 1 0 0 0 Caf\xE9\r\n4 1 0 0 0 \xE2\x82\xAC\r\n")
+            << u"0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n3 1 0 0 0 Caf\u00E9\r\n"
+               u"4 1 0 0 0 \u20AC\r\n"_s
+            << u"line 3: the line is not valid UTF-8; it was read as Windows-1252"_s;
+    }
+
+    void read_damaged()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, written);
+        QFETCH(QString, warning);
+        NodeTree tree;
+        const NodeFileResult r = parseNodeFile(tree, file, u"Alpha.nod"_s);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(nodeFileText(tree.topNode()), written);
+        const QString all = r.warnings.join(u'\n');
+        if (warning.isEmpty()) {
+            QVERIFY2(r.warnings.isEmpty(), qPrintable(all));
+            QVERIFY(!tree.readProblem());
+        } else {
+            QVERIFY2(all.contains(warning), qPrintable(all));
+            QVERIFY2(all.contains(u"Alpha.nod.damaged-<date>"_s), qPrintable(all));
+            QVERIFY(tree.readProblem());
+        }
+    }
+
+    void write_afterDamagedRead_keepsTheFileBesideIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Alpha.nod"_s);
+        const QByteArray damaged("0 0 0 0 0 Alpha\r1 1 0 8421376 8 files\r3 1 0 0 0 An");
+        QVERIFY(morlatest::writeAll(path, damaged));
+        NodeTree tree;
+        QVERIFY(readNodeFile(tree, path).ok);
+        tree.setName(tree.findNodeById(3), u"Anger"_s);
+        QVERIFY(writeNodeFile(tree, path).ok);
+        const QStringList kept =
+            QDir(dir.path()).entryList({u"Alpha.nod.damaged-*"_s}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(morlatest::readAll(dir.filePath(kept.first())), damaged);
+        QCOMPARE(morlatest::readAll(path),
+                 QByteArray("0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n3 1 0 0 0 Anger\r\n"));
+        // Once kept, later writes do not keep it again.
+        QVERIFY(writeNodeFile(tree, path).ok);
+        QCOMPARE(QDir(dir.path()).entryList({u"Alpha.nod.damaged-*"_s}, QDir::Files).size(), 1);
+    }
+
+    void write_fullDisk_failsAndKeepsTheFile()
+    {
+        morlatest::FullDisk disk;
+        MORLA_REQUIRE_FULL_DISK(disk);
+        const QString path = disk.filePath(u"Alpha.nod"_s);
+        const QByteArray before = crlf("0 0 0 0 0 Alpha\n1 1 0 8421376 8 files\n");
+        QVERIFY(morlatest::writeAll(path, before));
+        NodeTree tree;
+        QVERIFY(readNodeFile(tree, path).ok);
+        tree.appendChild(tree.topNode(), QString(3000, u'x'), 0, tree.takeNextNodeId(), 0, 0);
+        tree.setTreeModified(true);
+        QVERIFY(disk.fill());
+        const NodeFileResult r = writeNodeFile(tree, path);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(u"Node File problem"_s) && r.message.contains(u"Alpha.nod"_s),
+                 qPrintable(r.message));
+        QCOMPARE(morlatest::readAll(path), before);
+        QVERIFY(tree.treeModified());
+    }
+
+    // A tree far deeper than any stack of calls could walk: read, written, looked up, freed.
+    void deepTree_readWriteAndFree()
+    {
+        constexpr int depth = 200000;
+        QByteArray file = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n";
+        for (int level = 1; level <= depth; ++level)
+            file += QByteArray::number(level + 1) + ' ' + QByteArray::number(level) +
+                    " 0 0 0 n\r\n";
+        {
+            NodeTree tree;
+            QVERIFY(parseNodeFile(tree, file, u"deep"_s).ok);
+            const Node *deepest = tree.findNodeById(depth + 1);
+            QVERIFY(deepest);
+            QCOMPARE(nodeStatusDepth(deepest), 0);
+            QVERIFY(!isInTrash(deepest));
+            QCOMPARE(storedtext::encode(nodeFileText(tree.topNode())), file);
+            tree.removeNode(tree.topNode()->child(1));
+            QCOMPARE(tree.topNode()->childCount(), 1);
+            QVERIFY(parseNodeFile(tree, file, u"deep"_s).ok);
+        } // the tree goes with its deep branch
     }
 };
 

@@ -60,6 +60,25 @@ private Q_SLOTS:
                                      QString(), u"  Node    Node"_s, u"    id    name"_s,
                                      u"     0  A"_s, QString(), QString()}));
     }
+
+    // A deep tree prints in lines of bounded length: the columns of the levels far above a
+    // node are said in a count instead of drawn.
+    void deepTree_linesStayShort()
+    {
+        constexpr int depth = 1000;
+        QByteArray file = "0 0 0 0 0 Alpha\r\n";
+        for (int level = 1; level <= depth; ++level)
+            file += QByteArray::number(level + 1) + ' ' + QByteArray::number(level) +
+                    " 0 0 0 n\r\n";
+        NodeTree tree;
+        QVERIFY(parseNodeFile(tree, file, u"deep"_s).ok);
+        const QStringList lines = printedNodeLines(tree.topNode());
+        QCOMPARE(lines.size(), depth + 1);
+        QCOMPARE(lines.at(2), u"     3     '---n"_s);
+        QCOMPARE(lines.last(), u"  1001  [959 levels] "_s + QString(40 * 3, u' ') + u"'---n"_s);
+        for (const QString &line : lines)
+            QVERIFY2(line.size() < 160, qPrintable(line.left(60)));
+    }
 };
 
 MORLA_TEST(TestTreePrinter)

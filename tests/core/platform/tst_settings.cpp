@@ -51,6 +51,24 @@ private Q_SLOTS:
         QCOMPARE(s.width, 500);
         QCOMPARE(s.height, 640);
     }
+
+    void maxTextBytes_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<qint64>("bytes");
+        QTest::newRow("not set") << QByteArray("[Project]\nMtop=1\n") << (qint64(64) << 20);
+        QTest::newRow("set") << QByteArray("[Limits]\nMaxTextMB=300\n") << (qint64(300) << 20);
+        QTest::newRow("nonsense") << QByteArray("[Limits]\nMaxTextMB=-5\n") << (qint64(64) << 20);
+    }
+    void maxTextBytes()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(qint64, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"m.ini"_s);
+        QVERIFY(morlatest::writeAll(path, ini));
+        QCOMPARE(SettingsStore(path).maxTextBytes(), bytes);
+    }
 };
 
 MORLA_TEST(TestSettings)

@@ -8,6 +8,7 @@
 #include "support/core/testutil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -233,6 +234,21 @@ private Q_SLOTS:
         QCOMPARE(int(later.outcome), int(PrestructuredCoding::Outcome::Coded));
         QCOMPARE(later.result.codeLines, (QStringList{u" Work"_s, u" Home"_s}));
         QCOMPARE(p.segmentsOnDisk().size(), 2);
+    }
+
+    // A catalog that cannot be stored (here: a link, which is never written through) leaves
+    // the counts as they were.
+    void catalogNotWritten_nothingCounted()
+    {
+        Project p(kWorkHome, true);
+        const QString elsewhere = p.dir.filePath(u"elsewhere.cat"_s);
+        QVERIFY(morlatest::writeAll(elsewhere, "0 0 0 0 0 0\r\n"));
+        QVERIFY(QFile::link(elsewhere, catalogFileName(p.dir.path(), p.textPath)));
+        const PrestructuredCoding::Run r = p.run();
+        QCOMPARE(int(r.outcome), int(PrestructuredCoding::Outcome::CatalogFailed));
+        QVERIFY2(r.message.contains(u"symbolic link"_s), qPrintable(r.message));
+        QVERIFY(p.counter.log.filter(u"add"_s).isEmpty());
+        QCOMPARE(morlatest::readAll(elsewhere), QByteArray("0 0 0 0 0 0\r\n"));
     }
 
     void textThatCannotBeRead()

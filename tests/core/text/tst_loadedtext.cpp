@@ -2,10 +2,13 @@
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -183,6 +186,41 @@ private Q_SLOTS:
         QVERIFY(a.load(path)); // reloading into the same object too
         QCOMPARE(a.catalogText().toUtf8(), b.catalogText().toUtf8());
         QVERIFY(a.length() > 100);
+    }
+
+    void load_notARegularFile_refused()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(u"pipe.txt"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString &path : {fifo, u"/dev/zero"_s, dir.path()}) {
+            LoadedText text;
+            QVERIFY(!text.load(path));
+            QVERIFY2(text.errorString().contains(path) &&
+                         text.errorString().contains(u"not a regular file"_s),
+                     qPrintable(text.errorString()));
+            QString error;
+            QString catalogText;
+            QVERIFY(!LoadedText::catalogTextOf(path, &catalogText, &error));
+            QVERIFY2(error.contains(u"not a regular file"_s), qPrintable(error));
+        }
+    }
+
+    void load_pastTheSizeLimit_refused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.txt"_s);
+        QVERIFY(morlatest::writeAll(path, QByteArray(2000, 'a')));
+        LoadedText::setSizeLimit(1000);
+        LoadedText text;
+        const bool loaded = text.load(path);
+        LoadedText::setSizeLimit(LoadedText::defaultSizeLimit);
+        QVERIFY(!loaded);
+        QVERIFY2(text.errorString().contains(u"big.txt"_s) &&
+                     text.errorString().contains(u"MaxTextMB"_s),
+                 qPrintable(text.errorString()));
+        QVERIFY(text.load(path));
+        QCOMPARE(text.length(), 2000);
     }
 };
 

@@ -4,6 +4,8 @@
 #include "ui/coding/catalogsaver.h"
 #include "ui/coding/finddialog.h"
 #include "core/text/loadedtext.h"
+#include "core/platform/dbase/dbftable.h"
+#include "core/variables/variabletable.h"
 #include "support/core/testregistry.h"
 
 #include <QAction>
@@ -880,6 +882,30 @@ private Q_SLOTS:
         QVERIFY(morlatest::readAll(f.catalogPath()).contains(" 40 \t45 \t5 \t3 "));
         f.trigger("CodingReturn");
         QVERIFY(!f.win->isCodingOpen());
+    }
+
+    // Codings that could not be saved and are given up are not counted in the files table.
+    void closing_codingsGivenUpTakeTheirCountsWithThem()
+    {
+        CodingFixture f(wordText(200));
+        QVERIFY(f.open());
+        auto filesCount = [&f] {
+            DbfTable t;
+            return t.open(variableTablePath(f.folder, 1)) ? t.value(0, kFieldNumCod).toInt()
+                                                         : -1;
+        };
+        const int stored = filesCount();
+        f.hold(10, 5);
+        f.pick(4);
+        QCOMPARE(filesCount(), stored + 1);
+        QVERIFY(QFile::remove(f.catalogPath()));
+        QVERIFY(QDir().mkpath(f.catalogPath()));
+        f.ui.answerButton(Interaction::Ok);
+        f.ui.answerButton(Interaction::Yes); // close and lose the codings
+        f.trigger("CodingReturn");
+        QVERIFY(!f.win->isCodingOpen());
+        QCOMPARE(filesCount(), stored);
+        QVERIFY(QDir().rmdir(f.catalogPath()));
     }
 
     void longText_scrollBarReachesExactlyTheLastLine()

@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -217,14 +218,25 @@ QString typeName(char code)
     }
 }
 
-void syncToDisk(QFile &f)
+// Forces what was written to the disk; false when it did not get there (a full disk shows
+// only here for bytes that sat in a buffer).
+bool syncToDisk(QFile &f, QString *why = nullptr)
 {
-    f.flush();
+    if (!f.flush()) {
+        if (why)
+            *why = f.errorString();
+        return false;
+    }
 #if defined(Q_OS_UNIX)
-    ::fsync(f.handle());
+    if (::fsync(f.handle()) != 0 && errno != EINVAL && errno != EROFS) {
+        if (why)
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
 #elif defined(Q_OS_WIN)
     ::_commit(f.handle());
 #endif
+    return true;
 }
 
 // Which file a path names right now, so that a table replaced on disk (renamed over, deleted
@@ -308,7 +320,7 @@ bool DbfTable::load(const QByteArray &b)
         return failFile(u"this is not a dBase table of level III, IV or 7 (version byte 0x"_s +
                         QString::number(version, 16).rightJustified(2, u'0') + u")."_s);
     const DescriptorLayout &lay = level == 7 ? level7Layout : level4Layout;
-    const quint32 count = getU32(b, hdrCount);
+    quint32 count = getU32(b, hdrCount);
     const int headerLength = int(getU16(b, hdrHeaderLength));
     const int recordLength = int(getU16(b, hdrRecordLength));
     if (headerLength < lay.start + 1)
@@ -425,7 +437,27 @@ bool DbfTable::load(const QByteArray &b)
                         u" bytes, but the file holds only "_s +
                         QString::number((size - headerLength) / recordLength) + u"."_s);
 
-    const QByteArray records = b.mid(headerLength, dataBytes);
+    // Whole records past the ones the header counts, each with the mark of a live or deleted
+    // record, are rows that a damaged header left out: they are read, and the table says so.
+    QString damage;
+    {
+        qint64 tail = size - headerLength - dataBytes;
+        if (tail > 0 && b[size - 1] == eofMarker)
+            --tail;
+        const qint64 extra = tail / recordLength;
+        bool marked = extra > 0;
+        for (qint64 r = 0; r < extra && marked; ++r) {
+            const char flag = b[headerLength + dataBytes + r * recordLength];
+            marked = flag == liveFlag || flag == deletedFlag;
+        }
+        if (marked && count + extra <= std::numeric_limits<quint32>::max()) {
+            damage = u"Table "_s + native(m_path) + u": the header counts "_s +
+                     QString::number(count) + u" records, but the file holds "_s +
+                     QString::number(count + extra) + u"; all of them were read."_s;
+            count += quint32(extra);
+        }
+    }
+    const QByteArray records = b.mid(headerLength, qint64(count) * recordLength);
     QList<int> rows;
     for (quint32 r = 0; r < count; ++r) {
         const char *rec = records.constData() + qsizetype(r) * recordLength;
@@ -453,6 +485,7 @@ bool DbfTable::load(const QByteArray &b)
     m_recordCount = count;
     m_records = records;
     m_rows = rows;
+    m_damage = damage;
     return true;
 }
 
@@ -469,6 +502,8 @@ void DbfTable::close()
     m_recordCount = 0;
     m_level = 4;
     m_fileId = 0;
+    m_damage.clear();
+    m_indexStale = false;
 }
 
 // The production index: its tags are taken over when each is a plain column the program can
@@ -478,9 +513,12 @@ void DbfTable::loadIndex()
 {
     m_indexes.clear();
     m_indexWarning.clear();
+    m_indexProblem.clear();
+    m_indexStale = false;
     if (!(uchar(m_header[hdrProductionIndex]) & 0x01))
         return;
     auto drop = [&](const QString &why) {
+        m_indexProblem = why;
         m_indexWarning = why + u" The table is used without its index."_s;
         m_header[hdrProductionIndex] = 0;
     };
@@ -529,8 +567,14 @@ void DbfTable::loadIndex()
         }
     }
     m_indexes = indexes;
-    if (!current && !writeIndex())
-        m_indexWarning = m_error;
+    // Opening only reads: an index left behind by an interrupted write is made anew with the
+    // next change of the table.
+    if (!current) {
+        m_indexStale = true;
+        m_indexWarning = u"Index file "_s + native(mdxPath) +
+                         u" does not match its table; it is made anew at the next change of the "
+                         u"table."_s;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -671,6 +715,9 @@ bool DbfTable::encode(const Column &c, const QVariant &value, QByteArray *out, Q
     switch (c.code) {
     case 'C': {
         const QString text = value.isValid() && !value.isNull() ? value.toString() : QString();
+        // A line break would break every printout and export of the table into lines.
+        if (text.contains(u'\n') || text.contains(u'\r'))
+            return refuse(u"Column "_s + quoted(name) + u" cannot hold a line break."_s);
         QByteArray bytes;
         if (!cp1252::encode(text, &bytes)) {
             for (QChar ch : text) {
@@ -905,9 +952,13 @@ void DbfTable::markIndexes(QByteArray *header) const
 // an old copy.
 bool DbfTable::beginWrite(QFile &f)
 {
+    QString why;
+    if (!checkWritableTarget(m_path, &why))
+        return fail(why);
     f.setFileName(m_path);
     // ExistingOnly: a table removed or renamed behind our back is not created anew.
-    if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+    // Unbuffered: a write that finds no room fails at once, not later when a buffer is flushed.
+    if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
         return failFile(u"cannot be written ("_s + f.errorString() + u")."_s);
     // A different file under the name (the table was rebuilt or replaced) has other rows.
     if (fileIdentity(m_path) != m_fileId)
@@ -919,22 +970,37 @@ bool DbfTable::beginWrite(QFile &f)
     if (disk.size() >= m_header.size() + m_records.size() &&
         view.first(m_header.size()) == QByteArrayView(m_header) &&
         view.sliced(m_header.size(), m_records.size()) == QByteArrayView(m_records))
-        return true;
+        return keepIfDamaged();
     const QList<DbfIndex> indexes = m_indexes;
     if (!load(disk))
         return false;
     m_indexes = indexes;
     m_header[hdrProductionIndex] = indexes.isEmpty() ? 0 : 1;
-    return true;
+    return keepIfDamaged();
 }
 
 bool DbfTable::writeAt(QFile &f, const QList<std::pair<qint64, QByteArray>> &patches)
 {
+    const qint64 sizeBefore = f.size();
     for (const auto &[at, bytes] : patches) {
-        if (!f.seek(at) || f.write(bytes) != bytes.size())
-            return failFile(u"cannot be written ("_s + f.errorString() + u")."_s);
+        // What the patch covers of the file as it is, to be put back when the patch fails.
+        QByteArray old;
+        if (at < sizeBefore && f.seek(at))
+            old = f.read(std::min<qint64>(bytes.size(), sizeBefore - at));
         // The records reach the disk before the header that counts them.
-        syncToDisk(f);
+        QString why;
+        if (!f.seek(at) || f.write(bytes) != bytes.size() || !syncToDisk(f, &why)) {
+            if (why.isEmpty())
+                why = f.errorString();
+            // Rows appended in part are taken back, so the file ends where its header says and
+            // with the bytes it had.
+            if (f.size() > sizeBefore)
+                f.resize(sizeBefore);
+            if (!old.isEmpty() && f.seek(at))
+                f.write(old);
+            syncToDisk(f);
+            return failFile(u"cannot be written ("_s + why + u"). The table was left as it was."_s);
+        }
     }
     if (f.error() != QFileDevice::NoError)
         return failFile(u"cannot be written ("_s + f.errorString() + u")."_s);
@@ -966,12 +1032,28 @@ bool DbfTable::refresh()
     std::swap(m_rows, fresh.m_rows);
     std::swap(m_indexes, fresh.m_indexes);
     std::swap(m_indexWarning, fresh.m_indexWarning);
+    std::swap(m_indexProblem, fresh.m_indexProblem);
+    std::swap(m_indexStale, fresh.m_indexStale);
+    std::swap(m_damage, fresh.m_damage);
     std::swap(m_fileId, fresh.m_fileId);
+    return true;
+}
+
+bool DbfTable::keepIfDamaged()
+{
+    if (m_damage.isEmpty())
+        return true;
+    QString why;
+    if (keepDamagedCopy(m_path, &why).isEmpty())
+        return fail(why + u" The table was not written."_s);
+    m_damage.clear();
     return true;
 }
 
 bool DbfTable::writeWhole(const QByteArray &header, const QByteArray &records)
 {
+    if (!keepIfDamaged())
+        return false;
     QString error;
     if (!writeFileAtomically(m_path, header + records + QByteArray(1, eofMarker), &error))
         return fail(error);
@@ -1033,7 +1115,20 @@ bool DbfTable::writeIndex()
         return fail(u"Index file "_s + native(mdxPath) + u": "_s + error);
     if (!writeFileAtomically(mdxPath, bytes, &error))
         return fail(u"The table was saved, but its index could not be: "_s + error);
+    m_indexStale = false;
     return true;
+}
+
+void DbfTable::restoreIndexes(const QList<DbfIndex> &indexes)
+{
+    QString why;
+    if (!m_open || !m_indexes.isEmpty() || !checkIndexes(fields(), indexes, &why))
+        return;
+    m_indexes = indexes;
+    m_indexStale = true;
+    if (!m_indexProblem.isEmpty())
+        m_indexWarning = m_indexProblem + u" The index file is made anew at the next change of "
+                                          u"the table."_s;
 }
 
 bool DbfTable::updateRow(int row, const QVariantMap &values)
@@ -1055,7 +1150,7 @@ bool DbfTable::updateRow(int row, const QVariantMap &values)
         return false;
     m_records.replace(qsizetype(r) * m_recordLength, m_recordLength, rec);
     m_header = header;
-    return !indexTouched(values) || writeIndex();
+    return (!indexTouched(values) && !m_indexStale) || writeIndex();
 }
 
 bool DbfTable::setValue(int row, const QString &field, const QVariant &value)
@@ -1505,15 +1600,9 @@ bool DbfTable::rename(const QString &from, const QString &to, QString *error)
     const QFileInfo target(to);
     const QString toIndex = target.absoluteDir().filePath(target.completeBaseName() + u".MDX"_s);
 
-    // rename() replaces the target in one step, so the name always holds a whole table.
-    std::error_code ec;
-    std::filesystem::rename(fsPath(from), fsPath(to), ec);
-    if (ec)
-        return refuse(QString::fromLocal8Bit(ec.message()));
-    if (!oldIndex.isEmpty() && oldIndex != toIndex && !QFile::remove(oldIndex))
-        return refuse(u"the old index file "_s + native(oldIndex) + u" cannot be deleted."_s);
+    // Everything that can fail for want of room or rights happens before the table is renamed:
+    // the index file first gets the new table name in its header, in its own place.
     if (!fromIndex.isEmpty()) {
-        // The index file names its table in its header; it goes over with the new name.
         QFile in(fromIndex);
         if (!in.open(QIODevice::ReadOnly))
             return refuse(u"the index file "_s + native(fromIndex) + u" cannot be read ("_s +
@@ -1529,12 +1618,36 @@ bool DbfTable::rename(const QString &from, const QString &to, QString *error)
             }
         }
         QString why;
-        if (!writeFileAtomically(toIndex, bytes, &why))
+        if (!writeFileAtomically(fromIndex, bytes, &why))
             return refuse(why);
-        if (!QFile::remove(fromIndex))
-            return refuse(u"the index file "_s + native(fromIndex) + u" cannot be deleted."_s);
-    } else if (!oldIndex.isEmpty() && oldIndex == toIndex && !QFile::remove(oldIndex)) {
-        return refuse(u"the old index file "_s + native(oldIndex) + u" cannot be deleted."_s);
     }
+    QString why;
+    if (!checkWritableTarget(to, &why) || (!oldIndex.isEmpty() && !checkWritableTarget(oldIndex, &why)))
+        return refuse(why);
+
+    // rename() replaces the target in one step, so the name always holds a whole table.
+    std::error_code ec;
+    std::filesystem::rename(fsPath(from), fsPath(to), ec);
+    if (ec)
+        return refuse(QString::fromLocal8Bit(ec.message()));
+    auto indexLeft = [&](const QString &what) {
+        if (error)
+            *error = u"Table "_s + native(to) + u" is in place, but "_s + what +
+                     u" Its index is made anew at the next change of the table."_s;
+        return false;
+    };
+    if (!fromIndex.isEmpty()) {
+        std::filesystem::rename(fsPath(fromIndex), fsPath(toIndex), ec);
+        if (ec)
+            return indexLeft(u"its index file "_s + native(fromIndex) + u" cannot be renamed ("_s +
+                             QString::fromLocal8Bit(ec.message()) + u")."_s);
+    }
+    if (!oldIndex.isEmpty() && oldIndex != toIndex &&
+        (fromIndex.isEmpty() || oldIndex != fromIndex) && QFileInfo::exists(oldIndex) &&
+        !QFile::remove(oldIndex))
+        return indexLeft(u"the old index file "_s + native(oldIndex) + u" cannot be deleted."_s);
+    if (fromIndex.isEmpty() && !oldIndex.isEmpty() && oldIndex == toIndex &&
+        !QFile::remove(oldIndex))
+        return indexLeft(u"the old index file "_s + native(oldIndex) + u" cannot be deleted."_s);
     return true;
 }

@@ -54,6 +54,13 @@ public:
     // Set by open() when the table says it has a production index that cannot be read or kept
     // up to date; the table then has no index tags and drops its index mark on the next write.
     QString indexWarning() const { return m_indexWarning; }
+    // Set by open() when the file could be read, but not as it was written (a header that
+    // counts fewer records than the file holds); the first write then keeps the file as it
+    // was beside it as "<name>.damaged-<date>".
+    QString damage() const { return m_damage; }
+    // For a table whose index was dropped at open (missing or damaged): these tags are made
+    // anew, with the index file, at the next change of the table. Nothing is written now.
+    void restoreIndexes(const QList<DbfIndex> &indexes);
     // 4 for a dBase III/IV table, 7 for a level 7 table.
     int level() const { return m_level; }
 
@@ -132,6 +139,7 @@ private:
     bool copyRows(const DbfTable &source, CopyMode mode, const QString &keyField);
     bool writeWhole(const QByteArray &header, const QByteArray &records);
     bool writeIndex();
+    bool keepIfDamaged();
     void markIndexes(QByteArray *header) const;
     QByteArray stampedHeader(quint32 count) const;
     bool indexTouched(const QVariantMap &values) const;
@@ -143,6 +151,7 @@ private:
     bool m_open = false;
     mutable QString m_error;
     QString m_indexWarning;
+    QString m_indexProblem; // what was wrong with the index file, without what follows from it
     int m_level = 4;
     QByteArray m_header;       // the header as on disk, up to the first record
     QList<Column> m_columns;
@@ -152,4 +161,6 @@ private:
     QList<int> m_rows;         // record indexes of the rows (records not deleted)
     QList<DbfIndex> m_indexes;
     quint64 m_fileId = 0;      // identity of the file loaded, checked before writing in place
+    QString m_damage;          // what was wrong with the file as read; cleared once it is kept
+    bool m_indexStale = false; // the index file is made anew at the next write
 };

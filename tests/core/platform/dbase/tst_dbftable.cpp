@@ -1,11 +1,13 @@
-#include "support/core/dbftestutil.h"
 #include "core/platform/dbase/dbftable.h"
+#include "support/core/dbftestutil.h"
+#include "support/core/fulldisk.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
@@ -712,6 +714,121 @@ private Q_SLOTS:
         QVERIFY(DbfTable::remove(path, &error));
         QVERIFY(!t.setValue(0, u"age"_s, 1));
         QVERIFY(!QFile::exists(path));
+    }
+
+    // A table whose header counts fewer records than its file holds (0 here, as a writer that
+    // died before its header update leaves it): the rows are read and said to be there, and the
+    // file as it was is kept beside the table before the first change.
+    void headerCountsTooFew_rowsReadAndFileKept()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"db1.dbf"_s);
+        QString error;
+        QVERIFY2(DbfTable::create(path, dbftest::variableFields(), {}, &error), qPrintable(error));
+        {
+            DbfTable t;
+            QVERIFY(t.open(path));
+            QVERIFY(t.appendRows({{{u"Name"_s, u"first"_s}}, {{u"Name"_s, u"second"_s}}}));
+        }
+        QByteArray bytes = morlatest::readAll(path);
+        bytes.replace(4, 4, QByteArray(4, '\0')); // the record count
+        QVERIFY(morlatest::writeAll(path, bytes));
+
+        DbfTable t;
+        QVERIFY2(t.open(path), qPrintable(t.errorString()));
+        QCOMPARE(t.rowCount(), 2);
+        QCOMPARE(t.value(1, u"Name"_s).toString(), u"second"_s);
+        QVERIFY2(t.damage().contains(u"counts 0 records, but the file holds 2"_s),
+                 qPrintable(t.damage()));
+        QVERIFY(t.setValue(0, u"NumCod"_s, 7));
+        const QStringList kept = QDir(dir.path()).entryList({u"db1.dbf.damaged-*"_s}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(morlatest::readAll(dir.filePath(kept.first())), bytes);
+        DbfTable again;
+        QVERIFY(again.open(path));
+        QVERIFY(again.damage().isEmpty());
+        QCOMPARE(again.rowCount(), 2);
+        QCOMPARE(again.value(0, u"NumCod"_s).toInt(), 7);
+    }
+
+    void missingIndex_madeAnewAtNextChange()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"db4.dbf"_s);
+        QString error;
+        QVERIFY(DbfTable::create(path, dbftest::variableFields(), dbftest::variableIndexes(),
+                                 &error));
+        QVERIFY(QFile::remove(DbfTable::indexPath(path)));
+        DbfTable t;
+        QVERIFY(t.open(path));
+        QVERIFY2(t.indexWarning().contains(u"missing"_s), qPrintable(t.indexWarning()));
+        QVERIFY(!QFileInfo::exists(DbfTable::indexPath(path)));
+        t.restoreIndexes(dbftest::variableIndexes());
+        QVERIFY(!QFileInfo::exists(DbfTable::indexPath(path)));
+        QVERIFY(t.appendRow({{u"z__ix"_s, 1}}));
+        DbfTable again;
+        QVERIFY(again.open(path));
+        QVERIFY2(again.indexWarning().isEmpty(), qPrintable(again.indexWarning()));
+        QCOMPARE(again.indexes().size(), 2);
+    }
+
+    void lineBreakInText_refused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"db1.dbf"_s);
+        QString error;
+        QVERIFY(DbfTable::create(path, dbftest::variableFields(), {}, &error));
+        DbfTable t;
+        QVERIFY(t.open(path));
+        QVERIFY(t.appendRow({{u"Name"_s, u"one"_s}}));
+        const QByteArray before = morlatest::readAll(path);
+        for (const QString &value : {u"two\nlines"_s, u"two\rlines"_s}) {
+            QVERIFY(!t.setValue(0, u"Name"_s, value));
+            QVERIFY2(t.errorString().contains(u"line break"_s), qPrintable(t.errorString()));
+        }
+        QCOMPARE(morlatest::readAll(path), before);
+    }
+
+    void writeThroughLink_refused()
+    {
+        QTemporaryDir dir;
+        const QString real = dir.filePath(u"elsewhere.dbf"_s);
+        QString error;
+        QVERIFY(DbfTable::create(real, dbftest::variableFields(), {}, &error));
+        const QString link = dir.filePath(u"db1.dbf"_s);
+        QVERIFY(QFile::link(real, link));
+        const QByteArray before = morlatest::readAll(real);
+        DbfTable t;
+        QVERIFY(t.open(link));
+        QVERIFY(!t.appendRow({{u"Name"_s, u"one"_s}}));
+        QVERIFY2(t.errorString().contains(u"db1.dbf"_s) &&
+                     t.errorString().contains(u"symbolic link"_s),
+                 qPrintable(t.errorString()));
+        QCOMPARE(morlatest::readAll(real), before);
+    }
+
+    // Rows appended on a full disk: the failure is reported and the table is as it was, not
+    // left with part of a row or a header that counts rows that are not there.
+    void appendOnFullDisk_failsAndTableUnchanged()
+    {
+        morlatest::FullDisk disk;
+        MORLA_REQUIRE_FULL_DISK(disk);
+        const QString path = disk.filePath(u"db1.dbf"_s);
+        QString error;
+        QVERIFY(DbfTable::create(path, dbftest::variableFields(), {}, &error));
+        DbfTable t;
+        QVERIFY(t.open(path));
+        QVERIFY(t.appendRow({{u"Name"_s, u"one"_s}}));
+        const QByteArray before = morlatest::readAll(path);
+        QVERIFY(disk.fill());
+        QList<QVariantMap> rows(40, QVariantMap{{u"Name"_s, u"a row that needs room"_s}});
+        QVERIFY(!t.appendRows(rows));
+        QVERIFY2(t.errorString().contains(u"db1.dbf"_s), qPrintable(t.errorString()));
+        QCOMPARE(morlatest::readAll(path), before);
+        QCOMPARE(t.rowCount(), 1);
+        disk.makeRoom();
+        QVERIFY2(t.appendRows(rows), qPrintable(t.errorString()));
+        QCOMPARE(t.rowCount(), 41);
     }
 };
 

@@ -229,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dir.filePath(u"db9.MDX"_s)));
     }
 
-    void open_staleIndex_isRebuilt()
+    void open_staleIndex_reportedAndRebuiltAtNextChange()
     {
         // As after a crash between writing the table and writing its index.
         QTemporaryDir dir;
@@ -242,6 +242,18 @@ private Q_SLOTS:
             QVERIFY(t.setValue(0, u"z__id"_s, 5));
         }
         QVERIFY(morlatest::writeAll(dir.filePath(u"db9.MDX"_s), old));
+        const QByteArray table = morlatest::readAll(path);
+        {
+            // Opening only reads: the index is reported, not written.
+            DbfTable t;
+            QVERIFY(t.open(path));
+            QVERIFY2(t.indexWarning().contains(u"does not match its table"_s),
+                     qPrintable(t.indexWarning()));
+            QCOMPARE(morlatest::readAll(dir.filePath(u"db9.MDX"_s)), old);
+            QCOMPARE(morlatest::readAll(path), table);
+            // A change of a column no index uses brings the index up to date.
+            QVERIFY(t.setValue(1, u"NumCod"_s, 1));
+        }
         verifyIndex(path);
         QVERIFY(morlatest::readAll(dir.filePath(u"db9.MDX"_s)) != old);
     }
@@ -263,9 +275,10 @@ private Q_SLOTS:
                                     MdxFile::build(u"db9"_s, tags, &error)));
         t.close();
         QVERIFY(t.open(path));
-        QVERIFY(t.indexWarning().isEmpty());
+        QVERIFY2(t.indexWarning().contains(u"does not match"_s), qPrintable(t.indexWarning()));
         QVERIFY(t.hasIndex(u"SortIx"_s) && t.hasIndex(u"nodeid"_s));
-        QCOMPARE(t.rowsInIndexOrder(u"SortIx"_s).size(), 20); // stale keys were rebuilt
+        QCOMPARE(t.rowsInIndexOrder(u"SortIx"_s).size(), 20);
+        QVERIFY(t.setValue(0, u"NumCod"_s, 1)); // the stale keys are made anew
         verifyIndex(path);
 
         // A tag on an expression cannot be kept up to date: the table goes without its index.
