@@ -2,6 +2,8 @@
 
 #include "core/nodes/nodetree.h"
 #include "core/project/projectpaths.h"
+#include "core/retrieval/conditions.h"
+#include "core/retrieval/retrievalchain.h"
 
 #include <QString>
 
@@ -32,6 +34,11 @@ public:
     bool reindexPending = false;     // catalogs must be brought in line with the tree first
     bool deletingNodes = false;      // a confirmed deletion from the Trash is under way
 
+    // The nodes picked for the next retrieval (the code table and the exports leave their own
+    // chains here); discarded when one of its nodes is destroyed.
+    RetrievalChain retrievalChain;
+    // The conditions of the last "Selection"; empty when there are none.
+    ConditionList currentConditions;
 
     bool hasProject() const { return !projectBase.isEmpty(); }
     // The node file's path, or empty when no project is open.
