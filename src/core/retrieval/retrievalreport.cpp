@@ -1,0 +1,307 @@
+#include "core/retrieval/retrievalreport.h"
+
+#include "core/catalog/catalog.h"
+#include "core/catalog/catalogreindex.h"
+#include "core/catalog/segmentmemo.h"
+#include "core/nodes/nodetree.h"
+#include "core/platform/datetext.h"
+#include "core/project/projectsession.h"
+#include "core/retrieval/textblockset.h"
+#include "core/text/loadedtext.h"
+
+#include <QFileInfo>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include <new>
+
+using namespace Qt::StringLiterals;
+
+void RetrievalObserver::timedMessage(const QString &, int) {}
+void RetrievalObserver::statusText(const QString &) {}
+void RetrievalObserver::error(const QString &, const QString &) {}
+
+QString reportFileName()
+{
+    return u"Output.rtf"_s;
+}
+
+QString noMemoryToRetrieveText()
+{
+    return u"Not enough memory to retrieve text."_s;
+}
+
+namespace {
+
+const QString errorCaption = u"Error"_s;
+
+// The report under construction: one paragraph per line of its own, in Courier New 10 pt
+// black, and copied text and memos with the formatting they have in their files.
+class ReportWriter
+{
+public:
+    ReportWriter() : m_document(std::make_unique<QTextDocument>()), m_cursor(m_document.get())
+    {
+        QFont font(u"Courier New"_s);
+        font.setPointSize(10);
+        m_document->setDefaultFont(font);
+        m_lineFormat.setFontFamilies({u"Courier New"_s});
+        m_lineFormat.setFontPointSize(10);
+        m_lineFormat.setForeground(Qt::black);
+        m_cursor.setCharFormat(m_lineFormat);
+    }
+
+    void line(const QString &text)
+    {
+        newParagraph();
+        m_cursor.insertText(text, m_lineFormat);
+    }
+
+    void paste(const QTextDocumentFragment &fragment)
+    {
+        newParagraph();
+        m_cursor.insertFragment(fragment);
+    }
+
+    std::unique_ptr<QTextDocument> take() { return std::move(m_document); }
+
+private:
+    void newParagraph()
+    {
+        if (m_empty) {
+            m_empty = false;
+            return;
+        }
+        m_cursor.insertBlock(QTextBlockFormat(), m_lineFormat);
+    }
+
+    std::unique_ptr<QTextDocument> m_document;
+    QTextCursor m_cursor;
+    QTextCharFormat m_lineFormat;
+    bool m_empty = true;
+};
+
+QString modeLine(int mode)
+{
+    switch (mode) {
+    case retrieveMemos:
+        return u"Retrieval of text memos"_s;
+    case retrieveTextAndMemos:
+        return u"Retrieval of text and memos"_s;
+    default:
+        return u"Retrieval of text segments"_s;
+    }
+}
+
+// " : " and the end segment's path when it differs from the start segment's.
+QString nodePart(const TextBlock &b)
+{
+    const QString start = nodePath(b.startSeg->node());
+    const QString end = nodePath(b.endSeg->node());
+    return end == start ? start : start + u" : "_s + end;
+}
+
+QString blockHeader(const QString &kind, const TextBlock &b)
+{
+    return kind + u"-----  "_s + QString::number(b.start) + u" : "_s + QString::number(b.end) +
+           u" --- Node  "_s + nodePart(b) + u"  ---------------------"_s;
+}
+
+// One report run over the project's files.
+class Run
+{
+public:
+    Run(ProjectSession &session, int mode, RetrievalObserver &observer)
+        : m_session(session), m_mode(mode), m_observer(observer)
+    {}
+
+    bool withText() const { return m_mode == retrieveText || m_mode == retrieveTextAndMemos; }
+    bool withMemos() const { return m_mode == retrieveMemos || m_mode == retrieveTextAndMemos; }
+
+    // False when the run must end at once (a catalog that memory could not hold).
+    bool file(Node *f);
+
+    ReportWriter report;
+    int filesRetrieved = 0;
+    qint64 totalTextLength = 0;
+
+private:
+    bool memo(const Segment *s, const TextBlock &b, bool atStart);
+
+    ProjectSession &m_session;
+    const int m_mode;
+    RetrievalObserver &m_observer;
+    LoadedText m_text; // the text of the file at work
+    LoadedText m_memo; // the memo at work
+};
+
+bool Run::file(Node *f)
+{
+    qint64 fileLength = 0;
+    const QString name = f->name();
+    m_session.currentTextFile = name;
+    m_session.currentFileNode = f;
+    m_observer.statusText(u"    "_s + name);
+
+    CatalogContext context;
+    context.tree = &m_session.tree;
+    context.projectFolder = m_session.projectFolder;
+    context.createMissing = false;
+    Catalog::OpenResult opened = Catalog::openCatalog(context, f, -1, false);
+    if (opened.catalog && opened.message == Catalog::noMemoryText()) {
+        m_observer.error(errorCaption, noMemoryToRetrieveText());
+        return false;
+    }
+    if (!opened.catalog) {
+        m_observer.error(opened.caption, opened.message);
+        report.line(u"------------ TextSeg length 0"_s);
+        return true;
+    }
+    const Catalog &catalog = *opened.catalog;
+
+    // A chain that begins with this file's own node retrieves the file by the rest of the
+    // chain; no segment is coded with a file node, so other files get nothing from it.
+    const std::vector<ChainUnit> &units = m_session.retrievalChain.units();
+    size_t from = 0;
+    if (!units.empty() && units.front().node == f)
+        from = 1;
+    if (from < units.size()) {
+        int wrongOps = 0;
+        const TextBlockSet set = chainBlocks(catalog, std::span(units).subspan(from), &wrongOps);
+        for (int i = 0; i < wrongOps; ++i)
+            m_observer.error(errorCaption, wrongOpText());
+        if (set.isEmpty()) {
+            m_observer.timedMessage(u"Nothing to retrieve from "_s + name, 5);
+        } else {
+            bool loaded = true;
+            if (withText()) {
+                loaded = m_text.load(name);
+                if (!loaded)
+                    m_observer.error(errorCaption, m_text.errorString());
+            }
+            ++filesRetrieved;
+            report.line(u"  "_s + QString(70, u'-') + u"  File "_s + name);
+            for (const TextBlock &b : set) {
+                if (withText()) {
+                    report.line(blockHeader(u"Text"_s, b));
+                    report.line(u" "_s);
+                    if (loaded) {
+                        // The copy takes end - start characters: the block's end is not copied.
+                        const int first = m_text.toDocument(b.start);
+                        const int past = m_text.toDocument(b.end);
+                        QTextCursor c(m_text.document());
+                        c.setPosition(first);
+                        c.setPosition(std::max(first, past), QTextCursor::KeepAnchor);
+                        report.paste(c.selection());
+                    }
+                    fileLength += qint64(b.end) - b.start + 1;
+                }
+                if (withMemos()) {
+                    memo(b.startSeg, b, true);
+                    if (b.endSeg != b.startSeg)
+                        memo(b.endSeg, b, false);
+                }
+                report.line(u" "_s);
+            }
+        }
+    }
+    report.line(u"------------ TextSeg length "_s + QString::number(fileLength));
+    totalTextLength += fileLength;
+    return true;
+}
+
+// The memo of segment s, headed as the block's start memo or joined as its end memo. A
+// missing or empty memo adds nothing.
+bool Run::memo(const Segment *s, const TextBlock &b, bool atStart)
+{
+    const QString path =
+        segmentMemoPath(m_session.projectFolder, m_session.currentFileNode->data.id, s->number());
+    if (!QFileInfo::exists(path))
+        return false;
+    if (!m_memo.load(path)) {
+        m_observer.error(errorCaption, m_memo.errorString());
+        return false;
+    }
+    if (m_memo.length() == 0)
+        return false;
+    if (atStart) {
+        report.line(QString());
+        report.line(blockHeader(u"Memo"_s, b));
+        report.line(u" "_s);
+    } else {
+        report.line(QString(13, u'-'));
+    }
+    report.paste(QTextDocumentFragment(m_memo.document()));
+    return true;
+}
+
+} // namespace
+
+RetrievalReport runRetrieval(ProjectSession &session, int mode, RetrievalObserver *observer,
+                             const QDateTime &now, ProgressReporter *progress)
+{
+    RetrievalObserver quiet;
+    RetrievalObserver &tell = observer ? *observer : quiet;
+    RetrievalReport result;
+
+    if (session.reindexPending) {
+        const ReindexResult r = reindexCatalogs(session, progress);
+        for (const QString &m : r.messages)
+            tell.error(r.caption, m);
+    }
+
+    try {
+        Run run(session, mode, tell);
+        ReportWriter &report = run.report;
+        report.line(u"- 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 -"_s);
+        report.line(u"Retrieval   "_s + stampText(now));
+        report.line(QString()); // the line feed that ends the date line
+        report.line(modeLine(mode));
+        report.line(u"Nodes to determine retrieval:"_s);
+        for (const ChainUnit &u : session.retrievalChain.units()) {
+            report.line(nodePath(u.node));
+            if (u.conditions)
+                report.line(u"VALUE CONDITION"_s);
+            if (u.op == opOverlap)
+                report.line(u"overlap"_s);
+            else if (u.op == opPlus)
+                report.line(u"plus"_s);
+        }
+        report.line(QString());
+
+        Node *files = session.tree.filesNode();
+        if (!files) {
+            report.line(u" Nothing to retrieve!"_s);
+            result.document = report.take();
+            return result;
+        }
+        // The files node's subtree after the files node itself, in tree order.
+        std::vector<Node *> fileNodes;
+        files->forEach([&](Node *n) {
+            if (n != files)
+                fileNodes.push_back(n);
+        });
+        for (Node *f : fileNodes) {
+            if (f->state() & nsPassive) {
+                report.line(QString(70, u'-') + u" ***** File "_s + f->name() + u" sorted out!"_s);
+                report.line(QString());
+                continue;
+            }
+            if (!run.file(f))
+                return result;
+        }
+        report.line(u"- - - - - - - - - - - - - - - -"_s);
+        report.line(u"Retrieved from "_s + QString::number(run.filesRetrieved) + u" files"_s);
+        report.line(u"------ Total TextSeg length "_s + QString::number(run.totalTextLength));
+        tell.statusText(QString());
+        session.retrievalChain.clear();
+        result.filesRetrieved = run.filesRetrieved;
+        result.totalTextLength = run.totalTextLength;
+        result.document = report.take();
+    } catch (const std::bad_alloc &) {
+        tell.error(errorCaption, noMemoryToRetrieveText());
+        result.document.reset();
+    }
+    return result;
+}
