@@ -320,6 +320,26 @@ void EditorWindow::prepareForOutput()
         useOutputName();
 }
 
+void EditorWindow::showReport(const QTextDocument &report, const QString &fileName)
+{
+    clearText();
+    QTextCursor c(m_edit->document());
+    c.insertFragment(QTextDocumentFragment(&report));
+    // a fragment may end in an empty paragraph the report did not have
+    c.movePosition(QTextCursor::End);
+    if (m_edit->document()->blockCount() > report.blockCount() && c.block().length() == 1)
+        c.deletePreviousChar();
+    m_edit->moveCursor(QTextCursor::End);
+    m_edit->document()->clearUndoRedoStacks();
+    applyFormattingRectangle();
+    m_hasLines = !m_edit->document()->isEmpty();
+    // The report is proposed under its own name, never under the name of a text it came from.
+    m_fileName = fileName;
+    setWindowTitle(QFileInfo(fileName).fileName());
+    setModified(true);
+    showModeless();
+}
+
 void EditorWindow::appendLine(const QString &text)
 {
     prepareForOutput();

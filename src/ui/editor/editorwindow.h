@@ -9,6 +9,7 @@ class Interaction;
 class QAction;
 class QFontComboBox;
 class QSpinBox;
+class QTextDocument;
 class QTextEdit;
 class Workbench;
 
@@ -50,6 +51,9 @@ public:
     void useOutputName();
     // Whether path is one of the open project's text files.
     bool isProjectTextFile(const QString &path) const;
+    // Shows a report built elsewhere: the text becomes a copy of report, marked changed, under
+    // fileName, whose name alone is the caption; a save goes there. The window is shown.
+    void showReport(const QTextDocument &report, const QString &fileName);
     // Pastes the clipboard at the caret.
     void pasteClipboard();
     // The font, colour and size that text typed or inserted at the caret gets.

@@ -9,6 +9,7 @@
 #include "ui/project/cleanupcommands.h"
 #include "ui/project/projectcommands.h"
 #include "ui/shell/upgradecommand.h"
+#include "ui/retrieval/retrievalcommands.h"
 #include "ui/variables/variablecommands.h"
 
 void installCommands(Workbench &w)
@@ -23,4 +24,5 @@ void installCommands(Workbench &w)
     installCleanupCommands(w);
     installUpgradeCommand(w);
     installPrestructuredCommands(w);
+    installRetrievalCommands(w);
 }
