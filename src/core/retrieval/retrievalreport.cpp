@@ -9,10 +9,11 @@
 #include "core/retrieval/textblockset.h"
 #include "core/text/loadedtext.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 
 #include <new>
 
@@ -46,34 +47,89 @@ public:
         QFont font(u"Courier New"_s);
         font.setPointSize(10);
         m_document->setDefaultFont(font);
+        // Built once and handed over whole: no undo steps, and one edit for all of it.
+        m_document->setUndoRedoEnabled(false);
         m_lineFormat.setFontFamilies({u"Courier New"_s});
         m_lineFormat.setFontPointSize(10);
         m_lineFormat.setForeground(Qt::black);
         m_cursor.setCharFormat(m_lineFormat);
+        m_cursor.beginEditBlock();
     }
 
     void line(const QString &text)
     {
-        newParagraph();
+        newParagraph(QTextBlockFormat());
         m_cursor.insertText(text, m_lineFormat);
     }
 
-    void paste(const QTextDocumentFragment &fragment)
+    // Copies the document positions from..to (to not included) of source in a paragraph of
+    // their own, with the paragraphs' and characters' formats as they are there. (Texts and
+    // memos are loaded as paragraphs of formatted text; a copy straight from their blocks
+    // spares the scratch document that a fragment would build for every block.)
+    void paste(const QTextDocument &source, int from, int to)
     {
-        newParagraph();
-        m_cursor.insertFragment(fragment);
+        QTextBlock block = source.findBlock(from);
+        newParagraph(block.isValid() ? block.blockFormat() : QTextBlockFormat());
+        while (block.isValid()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                const int first = std::max(f.position(), from);
+                const int past = std::min(f.position() + f.length(), to);
+                if (first < past)
+                    m_cursor.insertText(f.text().mid(first - f.position(), past - first),
+                                        f.charFormat());
+            }
+            // The paragraph's end is copied when it lies before to; the next paragraph follows.
+            const QTextBlock next = block.next();
+            if (!next.isValid() || block.position() + block.length() - 1 >= to)
+                break;
+            m_cursor.insertBlock(next.blockFormat(), next.charFormat());
+            block = next;
+        }
     }
 
-    std::unique_ptr<QTextDocument> take() { return std::move(m_document); }
+    // Copies the catalog positions from..to (to not included) of a plain text's catalog text in
+    // a paragraph of its own, as paste would copy them from the text's document: each line
+    // break (CR LF) ends a paragraph, a span that begins on a break's LF begins with the break,
+    // and one that ends on it ends before the break.
+    void pastePlain(const QString &text, int from, int to)
+    {
+        const qsizetype end = qBound(qsizetype(0), qsizetype(to), text.size());
+        qsizetype i = qBound(qsizetype(0), qsizetype(from), end);
+        newParagraph(QTextBlockFormat());
+        if (i > 0 && i < end && text.at(i) == u'\n' && text.at(i - 1) == u'\r') {
+            m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+            ++i;
+        }
+        while (i < end) {
+            const qsizetype brk = text.indexOf(u"\r\n"_s, i);
+            if (brk < 0 || brk + 1 >= end) {
+                const qsizetype stop = brk >= 0 && brk < end ? brk : end;
+                m_cursor.insertText(text.mid(i, stop - i), QTextCharFormat());
+                break;
+            }
+            if (brk > i)
+                m_cursor.insertText(text.mid(i, brk - i), QTextCharFormat());
+            m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+            i = brk + 2;
+        }
+    }
+
+    std::unique_ptr<QTextDocument> take()
+    {
+        m_cursor.endEditBlock();
+        return std::move(m_document);
+    }
 
 private:
-    void newParagraph()
+    void newParagraph(const QTextBlockFormat &format)
     {
         if (m_empty) {
             m_empty = false;
+            m_cursor.setBlockFormat(format);
             return;
         }
-        m_cursor.insertBlock(QTextBlockFormat(), m_lineFormat);
+        m_cursor.insertBlock(format, m_lineFormat);
     }
 
     std::unique_ptr<QTextDocument> m_document;
@@ -132,7 +188,13 @@ private:
     ProjectSession &m_session;
     const int m_mode;
     RetrievalObserver &m_observer;
-    LoadedText m_text; // the text of the file at work
+    // Loads the file at work: a Rich Text file into m_text, a plain one as its catalog text
+    // alone (it has no formatting to keep, so no document is built for it).
+    bool loadText(const QString &path);
+
+    LoadedText m_text;   // the Rich Text file at work
+    QString m_plainText; // or the plain text file's catalog text
+    bool m_plain = false;
     LoadedText m_memo; // the memo at work
 };
 
@@ -176,9 +238,7 @@ bool Run::file(Node *f)
         } else {
             bool loaded = true;
             if (withText()) {
-                loaded = m_text.load(name);
-                if (!loaded)
-                    m_observer.error(errorCaption, m_text.errorString());
+                loaded = loadText(name);
             }
             ++filesRetrieved;
             report.line(u"  "_s + QString(70, u'-') + u"  File "_s + name);
@@ -188,12 +248,13 @@ bool Run::file(Node *f)
                     report.line(u" "_s);
                     if (loaded) {
                         // The copy takes end - start characters: the block's end is not copied.
-                        const int first = m_text.toDocument(b.start);
-                        const int past = m_text.toDocument(b.end);
-                        QTextCursor c(m_text.document());
-                        c.setPosition(first);
-                        c.setPosition(std::max(first, past), QTextCursor::KeepAnchor);
-                        report.paste(c.selection());
+                        if (m_plain) {
+                            report.pastePlain(m_plainText, b.start, b.end);
+                        } else {
+                            const int first = m_text.toDocument(b.start);
+                            const int past = m_text.toDocument(b.end);
+                            report.paste(*m_text.document(), first, std::max(first, past));
+                        }
                     }
                     fileLength += qint64(b.end) - b.start + 1;
                 }
@@ -209,6 +270,19 @@ bool Run::file(Node *f)
     report.line(u"------------ TextSeg length "_s + QString::number(fileLength));
     totalTextLength += fileLength;
     return true;
+}
+
+bool Run::loadText(const QString &path)
+{
+    QFile file(path);
+    m_plain = file.open(QIODevice::ReadOnly) && !file.peek(5).startsWith("{\\rtf");
+    file.close();
+    QString error;
+    const bool loaded =
+        m_plain ? LoadedText::catalogTextOf(path, &m_plainText, &error) : m_text.load(path);
+    if (!loaded)
+        m_observer.error(errorCaption, m_plain ? error : m_text.errorString());
+    return loaded;
 }
 
 // The memo of segment s, headed as the block's start memo or joined as its end memo. A
@@ -232,7 +306,7 @@ bool Run::memo(const Segment *s, const TextBlock &b, bool atStart)
     } else {
         report.line(QString(13, u'-'));
     }
-    report.paste(QTextDocumentFragment(m_memo.document()));
+    report.paste(*m_memo.document(), 0, m_memo.document()->characterCount() - 1);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/nodes/nodetree.h"
 #include "core/project/projectsession.h"
 #include "core/retrieval/retrievalreport.h"
+#include "core/text/loadedtext.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
 
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 using namespace Qt::StringLiterals;
@@ -235,6 +237,53 @@ private Q_SLOTS:
         const RetrievalReport r = f.run(retrieveText);
         QCOMPARE(r.filesRetrieved, filesRetrieved);
         QVERIFY(r.document->toPlainText().contains(f.fileLine(u"a.txt"_s)));
+    }
+
+    // A plain text's blocks are copied as its document would give them: a line break's two
+    // positions stand for one paragraph end, wherever a block begins or ends.
+    void plainTextCopy_matchesDocument_data()
+    {
+        QTest::addColumn<int>("begin");
+        QTest::addColumn<int>("end");
+        for (const auto &[b, e] : {std::pair{0, 2},
+                                   {0, 3},
+                                   {0, 4},
+                                   {1, 5},
+                                   {2, 5},
+                                   {3, 5},
+                                   {6, 10},
+                                   {5, 8},
+                                   {5, 9},
+                                   {4, 4},
+                                   {0, 12},
+                                   {7, 12}}) {
+            QTest::addRow("%d-%d", b, e) << b << e;
+        }
+    }
+    void plainTextCopy_matchesDocument()
+    {
+        QFETCH(int, begin);
+        QFETCH(int, end);
+        Fixture f;
+        morlatest::writeAll(f.path(u"a.txt"_s), "ab\r\ncd\r\n\r\nef");
+        f.code(2, {{begin, end, 6}}, 12);
+        appendNode(f.session.retrievalChain, f.node(6), false, opEnd);
+        const QStringList lines = f.lines(retrieveText);
+        const qsizetype header = lines.indexOf(u"Text-----  "_s + QString::number(begin) +
+                                               u" : "_s + QString::number(end) +
+                                               u" --- Node  Alpha\\Emotions\\Anger  "_s
+                                               u"---------------------"_s);
+        QVERIFY(header > 0);
+        const qsizetype length =
+            lines.indexOf(u"------------ TextSeg length "_s + QString::number(end - begin + 1));
+        const QString copied = lines.mid(header + 2, length - header - 3).join(u'\n');
+
+        LoadedText text;
+        QVERIFY(text.load(f.path(u"a.txt"_s)));
+        QTextCursor c(text.document());
+        c.setPosition(text.toDocument(begin));
+        c.setPosition(text.toDocument(end), QTextCursor::KeepAnchor);
+        QCOMPARE(copied, c.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
     }
 
     void noFilesNode_nothingToRetrieve()
