@@ -16,6 +16,7 @@ ProjectSession::ProjectSession()
         currentFileNode = nullptr;
         currentVarNode = nullptr;
         retrievalChain.clear();
+        currentConditions.clear();
     });
 }
 
