@@ -2,12 +2,11 @@
 // menu does, and "select" marks the children of a values node active or passive by variable
 // conditions as "Selection" does, without the dialog.
 #include "cli/cli.h"
+#include "cli/session.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/atomicfile.h"
 #include "core/platform/rtf/rtfwriter.h"
-#include "core/project/projectlifecycle.h"
-#include "core/project/projectsession.h"
 #include "core/retrieval/conditions.h"
 #include "core/retrieval/retrievalreport.h"
 #include "core/variables/variabletable.h"
@@ -17,36 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Opens the project at folder into session; false after saying why.
-bool openProject(const QString &folder, ProjectSession &session, cli::Io &io)
-{
-    ProjectPaths paths;
-    QStringList warnings;
-    const ProjectResult r = loadProjectNow(folder, session.tree, &paths, &warnings);
-    if (!r.ok) {
-        cli::fail(io, cli::oneLine(r.message));
-        return false;
-    }
-    for (const QString &w : std::as_const(warnings))
-        io.err << u"morla-cli: warning: "_s << cli::oneLine(w) << Qt::endl;
-    session.setProject(paths);
-    return true;
-}
-
-Node *nodeOf(const ProjectSession &session, const QString &arg, cli::Io &io)
-{
-    bool ok = false;
-    const qint32 id = arg.toInt(&ok, 10);
-    if (!ok) {
-        cli::fail(io, u"not a node identifier: "_s + arg);
-        return nullptr;
-    }
-    Node *n = session.tree.findNodeById(id);
-    if (!n)
-        cli::fail(io, u"no node has the identifier "_s + arg);
-    return n;
-}
 
 // Timed messages and the run's errors on stderr, one line each.
 class StderrObserver final : public RetrievalObserver
@@ -97,11 +66,12 @@ int runRetrieve(const QStringList &arguments, cli::Io &io)
     if (args.size() < 2 || args.size() % 2 != 0)
         return cli::fail(io, usage);
 
-    ProjectSession session;
-    if (!openProject(args.at(0), session, io))
+    cli::Session project(io);
+    if (!project.open(args.at(0)))
         return 1;
+    ProjectSession &session = project.state;
     for (qsizetype i = 1; i < args.size(); i += 2) {
-        Node *n = nodeOf(session, args.at(i), io);
+        Node *n = project.node(args.at(i));
         if (!n)
             return 1;
         int op = opEnd;
@@ -146,12 +116,11 @@ int runSelect(const QStringList &args, cli::Io &io)
         return cli::fail(io, u"usage: morla-cli select PROJECT-FOLDER NODE-ID "
                              u"[VARIABLE OP VALUE [and|or VARIABLE OP VALUE]...]"_s);
     }
-    ProjectSession session;
-    if (!openProject(args.at(0), session, io))
-        return 1;
-    Node *node = nodeOf(session, args.at(1), io);
+    cli::Session project(io);
+    Node *node = project.openAt(args.at(0), args.at(1));
     if (!node)
         return 1;
+    ProjectSession &session = project.state;
     if (!variableTable(node))
         return cli::fail(io, u"The node \""_s + node->name() + u"\" ("_s +
                                  QString::number(node->data.id) + u") has no variable table."_s);
