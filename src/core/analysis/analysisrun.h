@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Catalog;
+class Node;
+class NodeTree;
+class ProjectSession;
+class VariableTable;
+
+// What the code table, the exports and the coincidence report share while they count: the
+// open project, and where they say what they are doing. Each counted text file becomes the
+// session's current text file in turn, and the status text shows its path.
+struct AnalysisRun
+{
+    explicit AnalysisRun(ProjectSession &s) : session(s) {}
+
+    ProjectSession &session;
+    // The status bar text; empty at the end of a run. May be left unset.
+    std::function<void(const QString &)> status;
+    // A message box shown in the middle of a run that needs no answer (text, caption). May be
+    // left unset.
+    std::function<void(const QString &, const QString &)> notice;
+
+    void setStatus(const QString &text) const
+    {
+        if (status)
+            status(text);
+    }
+    void tell(const QString &text, const QString &caption) const
+    {
+        if (notice)
+            notice(text, caption);
+    }
+
+    // Makes file the current text file, shows its path and opens its catalog without changing
+    // anything on disk (a text never coded gets an empty catalog in memory). Null, with *error
+    // saying why and naming the catalog file, when the catalog cannot be read.
+    std::unique_ptr<Catalog> openCatalog(Node *file, QString *error) const;
+};
+
+// True when node owns an open variable table (a values node).
+bool hasVariableTable(const Node *node);
+
+// The text-file nodes of the project in order: the files node's children; none without a
+// files node.
+std::vector<Node *> textFileNodes(const NodeTree &tree);
+
+// The values of v0 in the order of its children, as long as the walk in tree order stays on
+// their level: a value with sub nodes of its own is the last one taken.
+std::vector<Node *> valueNodes(const Node *v0);
+
+// The node after node in tree order (pre-order), or null at the end of the tree.
+const Node *nextInTreeOrder(const Node *node);
+
+// The file name of a path: what follows its last slash or backslash.
+QString fileNameOf(const QString &path);
+
+// Brings values node's variable table in line with its children before the rows are paired
+// with the children, and makes it the session's current table. False, with *error, when the
+// table cannot be brought in line; false with *error empty when the node has no table (left).
+bool prepareVariableTable(ProjectSession &session, Node *node, QString *error);
