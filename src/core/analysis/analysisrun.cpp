@@ -3,6 +3,7 @@
 #include "core/catalog/catalog.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectsession.h"
+#include "core/retrieval/retrievalchain.h"
 #include "core/variables/variabletable.h"
 
 using namespace Qt::StringLiterals;
@@ -28,16 +29,6 @@ std::unique_ptr<Catalog> AnalysisRun::openCatalog(Node *file, QString *error) co
 bool hasVariableTable(const Node *node)
 {
     return node && node->state() > 0 && (node->state() & nsValues) && variableTable(node);
-}
-
-std::vector<Node *> textFileNodes(const NodeTree &tree)
-{
-    std::vector<Node *> files;
-    if (const Node *f = tree.filesNode()) {
-        for (const auto &c : f->children())
-            files.push_back(c.get());
-    }
-    return files;
 }
 
 const Node *nextInTreeOrder(const Node *node)
@@ -81,4 +72,11 @@ bool prepareVariableTable(ProjectSession &session, Node *node, QString *error)
         return false;
     }
     return hasVariableTable(node);
+}
+
+void leaveOverlapChain(ProjectSession &session, Node *value, Node *node)
+{
+    session.retrievalChain.clear();
+    appendNode(session.retrievalChain, value, false, opOverlap);
+    appendNode(session.retrievalChain, node, false, opEnd);
 }

@@ -46,10 +46,6 @@ struct AnalysisRun
 // True when node owns an open variable table (a values node).
 bool hasVariableTable(const Node *node);
 
-// The text-file nodes of the project in order: the files node's children; none without a
-// files node.
-std::vector<Node *> textFileNodes(const NodeTree &tree);
-
 // The values of v0 in the order of its children, as long as the walk in tree order stays on
 // their level: a value with sub nodes of its own is the last one taken.
 std::vector<Node *> valueNodes(const Node *v0);
@@ -64,3 +60,7 @@ QString fileNameOf(const QString &path);
 // with the children, and makes it the session's current table. False, with *error, when the
 // table cannot be brought in line; false with *error empty when the node has no table (left).
 bool prepareVariableTable(ProjectSession &session, Node *node, QString *error);
+
+// Leaves the two-node chain "value overlap node" as the session's retrieval chain, as counting
+// the overlaps does: a following retrieval without "Set nodes" retrieves by it.
+void leaveOverlapChain(ProjectSession &session, Node *value, Node *node);

@@ -6,6 +6,7 @@
 #include "core/nodes/nodetree.h"
 #include "core/platform/datetext.h"
 #include "core/project/projectsession.h"
+#include "core/project/textfiles.h"
 #include "core/variables/variabletable.h"
 
 using namespace Qt::StringLiterals;
@@ -181,6 +182,8 @@ bool appendOverlapCounts(QStringList &lines, AnalysisRun &run, Node *v0, QString
             return false;
         files.push_back({fileNameOf(f->name()), overlapCounts(*cat, values, columns)});
     }
+    if (!files.empty() && !values.empty() && !columns.empty())
+        leaveOverlapChain(run.session, values.back(), columns.back());
 
     const int c = int(columns.size());
     const int groups = (c - 1) / 5 + 1;

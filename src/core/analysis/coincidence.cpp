@@ -5,6 +5,7 @@
 #include "core/catalog/catalog.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectsession.h"
+#include "core/project/textfiles.h"
 
 using namespace Qt::StringLiterals;
 

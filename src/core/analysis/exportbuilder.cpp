@@ -5,6 +5,7 @@
 #include "core/catalog/catalog.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectsession.h"
+#include "core/project/textfiles.h"
 #include "core/variables/variabletable.h"
 
 using namespace Qt::StringLiterals;
@@ -72,11 +73,11 @@ ExportBuild buildExportData(AnalysisRun &run, Node *selected, bool accumulated)
         d.seqLabels << ExportLabel{table.value(row, 3).toLongLong(),
                                    filesForm ? fileNameOf(name) : name};
     }
-    const std::vector<Node *> files = textFileNodes(tree);
+    const QList<Node *> files = textFileNodes(tree);
 
     if (filesForm) {
-        for (int row = 0; row < table.rowCount() && row < int(files.size()); ++row) {
-            const std::unique_ptr<Catalog> cat = run.openCatalog(files[size_t(row)], &error);
+        for (int row = 0; row < table.rowCount() && row < files.size(); ++row) {
+            const std::unique_ptr<Catalog> cat = run.openCatalog(files[row], &error);
             if (!cat) {
                 b.error = error;
                 return b;
@@ -108,12 +109,14 @@ ExportBuild buildExportData(AnalysisRun &run, Node *selected, bool accumulated)
         counted.push_back(f);
         counts.push_back(overlapCounts(*cat, values, nodes));
     }
+    if (!counted.empty() && !values.empty() && !nodes.empty())
+        leaveOverlapChain(session, values.back(), nodes.back());
     for (size_t v = 0; v < values.size(); ++v) {
         const int row = int(v);
         if (accumulated) {
             ExportRecord rec;
             fillColumns(rec, d, table, row);
-            rec.fileId = files.empty() ? 0 : files.back()->data.id;
+            rec.fileId = files.isEmpty() ? 0 : files.last()->data.id;
             for (size_t x = 0; x < nodes.size(); ++x) {
                 std::pair<qint64, qint64> sum(0, 0);
                 for (const auto &fc : counts) {
