@@ -1,0 +1,224 @@
+// Subcommands of the analysis menus: the code table ("Table output"), the SPSS and STATA
+// exports and the coincidence coefficient. Each opens the project, brings the catalogs in line
+// when the tree left them behind, counts as the menu command does and prints the report or
+// writes the export.
+#include "cli/cli.h"
+#include "core/analysis/analysisrun.h"
+#include "core/analysis/codetable.h"
+#include "core/analysis/coincidence.h"
+#include "core/analysis/exportbuilder.h"
+#include "core/analysis/spsssyntax.h"
+#include "core/analysis/statadofile.h"
+#include "core/catalog/catalogreindex.h"
+#include "core/nodes/nodefile.h"
+#include "core/nodes/nodetree.h"
+#include "core/project/projectlifecycle.h"
+#include "core/project/projectsession.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A project opened for one analysis.
+class AnalysisSession
+{
+public:
+    bool open(const QString &folder, cli::Io &io)
+    {
+        ProjectPaths paths;
+        QStringList warnings;
+        const ProjectResult r = loadProjectNow(folder, session.tree, &paths, &warnings);
+        if (!r.ok) {
+            cli::fail(io, cli::oneLine(r.message));
+            return false;
+        }
+        for (const QString &w : std::as_const(warnings))
+            io.err << u"morla-cli: warning: "_s << cli::oneLine(w) << Qt::endl;
+        session.setProject(paths);
+        if (session.reindexPending) {
+            const ReindexResult ri = reindexCatalogs(session, nullptr);
+            for (const QString &m : ri.messages)
+                cli::fail(io, cli::oneLine(ri.caption + u": "_s + m));
+            if (!ri.ok())
+                return false;
+        }
+        return true;
+    }
+
+    Node *node(const QString &arg, cli::Io &io) const
+    {
+        bool ok = false;
+        const qint32 id = arg.toInt(&ok, 10);
+        if (!ok) {
+            cli::fail(io, u"not a node identifier: "_s + arg);
+            return nullptr;
+        }
+        Node *n = session.tree.findNodeById(id);
+        if (!n)
+            cli::fail(io, u"no node has the identifier "_s + arg);
+        return n;
+    }
+
+    // A run whose notices go to stderr.
+    AnalysisRun run(cli::Io &io)
+    {
+        AnalysisRun r(session);
+        r.notice = [&io](const QString &text, const QString &caption) {
+            io.err << u"morla-cli: "_s << cli::oneLine(text, caption) << Qt::endl;
+        };
+        return r;
+    }
+
+    // Writes the node file when bringing a variable table in line changed the tree (a values
+    // node whose children are all gone is no longer one).
+    int finish(cli::Io &io, int status)
+    {
+        if (!session.tree.treeModified())
+            return status;
+        const NodeFileResult r = writeNodeFile(session.tree, session.nodeFilePath());
+        if (!r.ok)
+            return cli::fail(io, cli::oneLine(r.message));
+        return status;
+    }
+
+    ProjectSession session;
+};
+
+bool takeOption(QStringList &args, const QString &option)
+{
+    return args.removeAll(option) > 0;
+}
+
+int unknownOption(const QStringList &args, cli::Io &io)
+{
+    for (const QString &a : args) {
+        if (a.startsWith(u"--"_s))
+            return cli::fail(io, u"unknown option "_s + a);
+    }
+    return 0;
+}
+
+int printLines(const QStringList &lines, cli::Io &io)
+{
+    for (const QString &l : lines)
+        io.out << l << u'\n';
+    io.out.flush();
+    return 0;
+}
+
+int runTableOutput(const QStringList &args, cli::Io &io)
+{
+    if (unknownOption(args, io))
+        return 1;
+    AnalysisSession a;
+    if (!a.open(args.at(0), io))
+        return 1;
+    Node *n = a.node(args.at(1), io);
+    if (!n)
+        return 1;
+    AnalysisRun run = a.run(io);
+    const CodeTableResult r = codeTableLines(run, n, QDateTime::currentDateTime());
+    if (!r.refusal.isEmpty())
+        return a.finish(io, cli::fail(io, r.refusal));
+    if (!r.error.isEmpty())
+        return a.finish(io, cli::fail(io, cli::oneLine(r.error, r.caption)));
+    return a.finish(io, printLines(r.lines, io));
+}
+
+enum class Format { Spss, Stata };
+
+int runExport(QStringList args, cli::Io &io, Format format)
+{
+    const bool accumulated = format == Format::Spss && takeOption(args, u"--accumulated"_s);
+    if (unknownOption(args, io))
+        return 1;
+    if (args.size() != 3)
+        return cli::fail(io, format == Format::Spss
+                                 ? u"usage: morla-cli spss PROJECT-FOLDER NODE-ID FILE.sps "
+                                   u"[--accumulated]"_s
+                                 : u"usage: morla-cli stata PROJECT-FOLDER NODE-ID FILE.do"_s);
+    AnalysisSession a;
+    if (!a.open(args.at(0), io))
+        return 1;
+    Node *n = a.node(args.at(1), io);
+    if (!n)
+        return 1;
+    const QString path = QFileInfo(args.at(2)).absoluteFilePath();
+    AnalysisRun run = a.run(io);
+    // The files form has no accumulated variant: both give the same file.
+    const ExportBuild b = buildExportData(run, n, accumulated);
+    if (!b.refusal.isEmpty())
+        return a.finish(io, cli::fail(io, b.refusal));
+    if (!b.error.isEmpty())
+        return a.finish(io, cli::fail(io, cli::oneLine(b.error)));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString text = format == Format::Spss ? spssSyntaxText(b.data, path, now)
+                                                : stataDoFileText(b.data, path, now);
+    QString error;
+    if (!writeExportFile(path, text, &error))
+        return a.finish(io, cli::fail(io, cli::oneLine(error)));
+    io.out << (format == Format::Spss ? u"Now generated SPSS syntax file named "_s
+                                      : u"Now generated STATA do-file named "_s)
+           << path << Qt::endl;
+    return a.finish(io, 0);
+}
+
+int runSpss(const QStringList &args, cli::Io &io)
+{
+    return runExport(args, io, Format::Spss);
+}
+
+int runStata(const QStringList &args, cli::Io &io)
+{
+    return runExport(args, io, Format::Stata);
+}
+
+int runCoincidence(const QStringList &arguments, cli::Io &io)
+{
+    QStringList args = arguments;
+    const bool shares = takeOption(args, u"--shares"_s);
+    if (unknownOption(args, io))
+        return 1;
+    if (args.size() != 3)
+        return cli::fail(
+            io, u"usage: morla-cli coincidence PROJECT-FOLDER NODE-ID NODE-ID [--shares]"_s);
+    AnalysisSession a;
+    if (!a.open(args.at(0), io))
+        return 1;
+    const Node *nodes[2] = {a.node(args.at(1), io), nullptr};
+    if (!nodes[0] || !(nodes[1] = a.node(args.at(2), io)))
+        return 1;
+    for (const Node *n : nodes) {
+        // A text file's node is no code: the pick passes over it.
+        if (n->parent() && n->parent()->data.id == filesNodeId)
+            return cli::fail(io, u"node "_s + QString::number(n->data.id) +
+                                     u" is a text file's node, which takes no codings"_s);
+    }
+    AnalysisRun run = a.run(io);
+    const CoincidenceResult r = coincidenceLines(run, nodes[0], nodes[1], shares);
+    if (!r.ok())
+        return cli::fail(io, cli::oneLine(r.error, r.caption));
+    if (r.lines.isEmpty())
+        return cli::fail(io, u"the project has no files node: there is nothing to count"_s);
+    return printLines(r.lines, io);
+}
+
+} // namespace
+
+MORLA_CLI_COMMAND("table-output", "PROJECT-FOLDER NODE-ID",
+                  "print the code table of a values node as \"Table output\" appends it to the "
+                  "editor",
+                  2, 2, runTableOutput)
+MORLA_CLI_COMMAND("spss", "PROJECT-FOLDER NODE-ID FILE.sps [--accumulated]",
+                  "write the SPSS syntax file of a values node (--accumulated: one record per "
+                  "value, summed over the text files)",
+                  3, 4, runSpss)
+MORLA_CLI_COMMAND("stata", "PROJECT-FOLDER NODE-ID FILE.do",
+                  "write the STATA do-file of a values node", 3, 3, runStata)
+MORLA_CLI_COMMAND("coincidence", "PROJECT-FOLDER NODE-ID NODE-ID [--shares]",
+                  "print the coincidence coefficient report of two nodes (--shares: also the "
+                  "part of each node's coded text that the other covers)",
+                  3, 4, runCoincidence)
