@@ -3,6 +3,7 @@
 // when the tree left them behind, counts as the menu command does and prints the report or
 // writes the export.
 #include "cli/cli.h"
+#include "cli/session.h"
 #include "core/analysis/analysisrun.h"
 #include "core/analysis/codetable.h"
 #include "core/analysis/coincidence.h"
@@ -10,9 +11,7 @@
 #include "core/analysis/spsssyntax.h"
 #include "core/analysis/statadofile.h"
 #include "core/catalog/catalogreindex.h"
-#include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
-#include "core/project/projectlifecycle.h"
 #include "core/project/projectsession.h"
 
 #include <QDateTime>
@@ -22,70 +21,38 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A project opened for one analysis.
-class AnalysisSession
+// Opens the project for one analysis and brings the catalogs in line when the tree left them
+// behind, as the menu commands do before they count.
+bool openForAnalysis(cli::Session &s, const QString &folder)
 {
-public:
-    bool open(const QString &folder, cli::Io &io)
-    {
-        ProjectPaths paths;
-        QStringList warnings;
-        const ProjectResult r = loadProjectNow(folder, session.tree, &paths, &warnings);
-        if (!r.ok) {
-            cli::fail(io, cli::oneLine(r.message));
-            return false;
-        }
-        for (const QString &w : std::as_const(warnings))
-            io.err << u"morla-cli: warning: "_s << cli::oneLine(w) << Qt::endl;
-        session.setProject(paths);
-        if (session.reindexPending) {
-            const ReindexResult ri = reindexCatalogs(session, nullptr);
-            for (const QString &m : ri.messages)
-                cli::fail(io, cli::oneLine(ri.caption + u": "_s + m));
-            if (!ri.ok())
-                return false;
-        }
+    if (!s.open(folder))
+        return false;
+    if (!s.state.reindexPending)
         return true;
-    }
+    const ReindexResult r = reindexCatalogs(s.state, nullptr);
+    for (const QString &m : r.messages)
+        s.fail(r.caption + u": "_s + m);
+    return r.ok();
+}
 
-    Node *node(const QString &arg, cli::Io &io) const
-    {
-        bool ok = false;
-        const qint32 id = arg.toInt(&ok, 10);
-        if (!ok) {
-            cli::fail(io, u"not a node identifier: "_s + arg);
-            return nullptr;
-        }
-        Node *n = session.tree.findNodeById(id);
-        if (!n)
-            cli::fail(io, u"no node has the identifier "_s + arg);
-        return n;
-    }
+// A run whose notices go to stderr.
+AnalysisRun analysisRun(cli::Session &s)
+{
+    AnalysisRun r(s.state);
+    cli::Io *io = &s.io();
+    r.notice = [io](const QString &text, const QString &caption) {
+        io->err << u"morla-cli: "_s << cli::oneLine(text, caption) << Qt::endl;
+    };
+    return r;
+}
 
-    // A run whose notices go to stderr.
-    AnalysisRun run(cli::Io &io)
-    {
-        AnalysisRun r(session);
-        r.notice = [&io](const QString &text, const QString &caption) {
-            io.err << u"morla-cli: "_s << cli::oneLine(text, caption) << Qt::endl;
-        };
-        return r;
-    }
-
-    // Writes the node file when bringing a variable table in line changed the tree (a values
-    // node whose children are all gone is no longer one).
-    int finish(cli::Io &io, int status)
-    {
-        if (!session.tree.treeModified())
-            return status;
-        const NodeFileResult r = writeNodeFile(session.tree, session.nodeFilePath());
-        if (!r.ok)
-            return cli::fail(io, cli::oneLine(r.message));
-        return status;
-    }
-
-    ProjectSession session;
-};
+// The exit status, after writing the node file when bringing a variable table in line changed
+// the tree (a values node whose children are all gone is no longer one).
+int finish(cli::Session &s, int status)
+{
+    const int written = s.writeNodeFileIfChanged();
+    return status != 0 ? status : written;
+}
 
 bool takeOption(QStringList &args, const QString &option)
 {
@@ -113,19 +80,19 @@ int runTableOutput(const QStringList &args, cli::Io &io)
 {
     if (unknownOption(args, io))
         return 1;
-    AnalysisSession a;
-    if (!a.open(args.at(0), io))
+    cli::Session a(io);
+    if (!openForAnalysis(a, args.at(0)))
         return 1;
-    Node *n = a.node(args.at(1), io);
+    Node *n = a.node(args.at(1));
     if (!n)
         return 1;
-    AnalysisRun run = a.run(io);
+    AnalysisRun run = analysisRun(a);
     const CodeTableResult r = codeTableLines(run, n, QDateTime::currentDateTime());
     if (!r.refusal.isEmpty())
-        return a.finish(io, cli::fail(io, r.refusal));
+        return finish(a, a.fail(r.refusal));
     if (!r.error.isEmpty())
-        return a.finish(io, cli::fail(io, cli::oneLine(r.error, r.caption)));
-    return a.finish(io, printLines(r.lines, io));
+        return finish(a, a.fail(cli::oneLine(r.error, r.caption)));
+    return finish(a, printLines(r.lines, io));
 }
 
 enum class Format { Spss, Stata };
@@ -140,30 +107,30 @@ int runExport(QStringList args, cli::Io &io, Format format)
                                  ? u"usage: morla-cli spss PROJECT-FOLDER NODE-ID FILE.sps "
                                    u"[--accumulated]"_s
                                  : u"usage: morla-cli stata PROJECT-FOLDER NODE-ID FILE.do"_s);
-    AnalysisSession a;
-    if (!a.open(args.at(0), io))
+    cli::Session a(io);
+    if (!openForAnalysis(a, args.at(0)))
         return 1;
-    Node *n = a.node(args.at(1), io);
+    Node *n = a.node(args.at(1));
     if (!n)
         return 1;
     const QString path = QFileInfo(args.at(2)).absoluteFilePath();
-    AnalysisRun run = a.run(io);
+    AnalysisRun run = analysisRun(a);
     // The files form has no accumulated variant: both give the same file.
     const ExportBuild b = buildExportData(run, n, accumulated);
     if (!b.refusal.isEmpty())
-        return a.finish(io, cli::fail(io, b.refusal));
+        return finish(a, a.fail(b.refusal));
     if (!b.error.isEmpty())
-        return a.finish(io, cli::fail(io, cli::oneLine(b.error)));
+        return finish(a, a.fail(b.error));
     const QDateTime now = QDateTime::currentDateTime();
     const QString text = format == Format::Spss ? spssSyntaxText(b.data, path, now)
                                                 : stataDoFileText(b.data, path, now);
     QString error;
     if (!writeExportFile(path, text, &error))
-        return a.finish(io, cli::fail(io, cli::oneLine(error)));
+        return finish(a, a.fail(error));
     io.out << (format == Format::Spss ? u"Now generated SPSS syntax file named "_s
                                       : u"Now generated STATA do-file named "_s)
            << path << Qt::endl;
-    return a.finish(io, 0);
+    return finish(a, 0);
 }
 
 int runSpss(const QStringList &args, cli::Io &io)
@@ -185,11 +152,11 @@ int runCoincidence(const QStringList &arguments, cli::Io &io)
     if (args.size() != 3)
         return cli::fail(
             io, u"usage: morla-cli coincidence PROJECT-FOLDER NODE-ID NODE-ID [--shares]"_s);
-    AnalysisSession a;
-    if (!a.open(args.at(0), io))
+    cli::Session a(io);
+    if (!openForAnalysis(a, args.at(0)))
         return 1;
-    const Node *nodes[2] = {a.node(args.at(1), io), nullptr};
-    if (!nodes[0] || !(nodes[1] = a.node(args.at(2), io)))
+    const Node *nodes[2] = {a.node(args.at(1)), nullptr};
+    if (!nodes[0] || !(nodes[1] = a.node(args.at(2))))
         return 1;
     for (const Node *n : nodes) {
         // A text file's node is no code: the pick passes over it.
@@ -197,7 +164,7 @@ int runCoincidence(const QStringList &arguments, cli::Io &io)
             return cli::fail(io, u"node "_s + QString::number(n->data.id) +
                                      u" is a text file's node, which takes no codings"_s);
     }
-    AnalysisRun run = a.run(io);
+    AnalysisRun run = analysisRun(a);
     const CoincidenceResult r = coincidenceLines(run, nodes[0], nodes[1], shares);
     if (!r.ok())
         return cli::fail(io, cli::oneLine(r.error, r.caption));
