@@ -10,6 +10,8 @@ packages=(
     fonts-liberation
     # tests: an independent dBase reader and headless windows
     python3 python3-dbf xvfb xauth
+    # tests: the SPSS exports are loaded by PSPP
+    pspp
     # benchmarks: Google Benchmark, and unrtf as the yardstick for the RTF reader
     libbenchmark-dev unrtf
 )

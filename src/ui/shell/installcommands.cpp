@@ -1,6 +1,7 @@
 #include "ui/shell/installcommands.h"
 
 #include "ui/shell/workbench.h"
+#include "ui/analysis/analysiscommands.h"
 #include "ui/coding/codingwindow.h"
 #include "ui/coding/prestructuredwindow.h"
 #include "ui/editor/editorwindow.h"
@@ -25,4 +26,5 @@ void installCommands(Workbench &w)
     installUpgradeCommand(w);
     installPrestructuredCommands(w);
     installRetrievalCommands(w);
+    installAnalysisCommands(w);
 }
