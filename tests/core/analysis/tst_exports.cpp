@@ -240,6 +240,25 @@ private Q_SLOTS:
         QVERIFY(bytes.contains("\r\n nn6 'Anger number'\r\n ns6 'Anger size'"));
     }
 
+    void spss_passiveValueAndLastText_keepTheirRecords()
+    {
+        // Paid passive: its records stay, with nothing counted. The last text (cara) passive:
+        // the accumulated records still name it, and sum only anna.
+        ProjectSession s;
+        QVERIFY(openStudy(s, writeStudy(m_dir.filePath(u"passive"_s))));
+        s.tree.setState(s.tree.findNodeById(9), nsPassive);
+        s.tree.setState(s.tree.findNodeById(4), nsPassive);
+        AnalysisRun run(s);
+        const ExportBuild b = buildExportData(run, s.tree.findNodeById(8), true);
+        QVERIFY(b.ok());
+        const PsppRun p = runPspp(writeSpss(b.data));
+        QVERIFY2(p.clean(), qPrintable(p.output));
+        QCOMPARE(p.rows.mid(1), QList<QStringList>({
+            u"cash,1,0,10,4,0,0,0,0,0,0,0,0"_s.split(u','),
+            u"none,2,0,0,4,1,5,1,5,0,0,0,0"_s.split(u','),
+        }));
+    }
+
     void spss_pairsGoOnAfterFifteen_data()
     {
         QTest::addColumn<int>("nodes");
