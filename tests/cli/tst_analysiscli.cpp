@@ -37,17 +37,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("firstRecord");
         QTest::addColumn<int>("records");
-        QTest::newRow("per file") << QStringList() << u"cash,1,0,10,2,1,20,1,10,1,15,0,0"_s
-                                  << 4;
-        QTest::newRow("accumulated") << QStringList{u"--accumulated"_s}
-                                     << u"cash,1,0,10,4,2,22,2,12,1,15,0,0"_s << 2;
+        QTest::newRow("per file") << QStringList() << u"cash,1,0,10,2,1,20,1,10,1,15,0,0"_s << 4;
+        QTest::newRow("accumulated")
+            << QStringList{u"--accumulated"_s} << u"cash,1,0,10,4,2,22,2,12,1,15,0,0"_s << 2;
     }
     void spss_writesAFileThatLoads()
     {
         QFETCH(QStringList, options);
         QFETCH(QString, firstRecord);
         QFETCH(int, records);
-        const QString path = m_dir.filePath(u"%1/work.sps"_s.arg(QString::fromUtf8(QTest::currentDataTag())));
+        const QString path =
+            m_dir.filePath(u"%1/work.sps"_s.arg(QString::fromUtf8(QTest::currentDataTag())));
         QDir().mkpath(QFileInfo(path).path());
         const auto r = cli(QStringList{u"spss"_s, m_study, u"8"_s, path} + options);
         QCOMPARE(r.status, 0);
@@ -66,7 +66,8 @@ private Q_SLOTS:
         QCOMPARE(r.out, u"Now generated STATA do-file named "_s + path + u'\n');
         const QString text = QString::fromUtf8(morlatest::readAll(path));
         QVERIFY(text.startsWith(u"clear\r\n"_s));
-        QVERIFY(text.contains(u"\r\n\"A\"  1  0  34   ///\r\n 1 101 0 0 2 17 1 16 0 0 1 41 1 11 1 7 \r\n"_s));
+        QVERIFY(text.contains(
+            u"\r\n\"A\"  1  0  34   ///\r\n 1 101 0 0 2 17 1 16 0 0 1 41 1 11 1 7 \r\n"_s));
     }
 
     void coincidence_printsTheReport()
@@ -89,9 +90,8 @@ private Q_SLOTS:
             << u"No analyse based on Anger"_s;
         QTest::newRow("file that cannot be written")
             << QStringList{u"spss"_s, m_study, u"1"_s, unwritable} << unwritable;
-        QTest::newRow("text file picked")
-            << QStringList{u"coincidence"_s, m_study, u"6"_s, u"2"_s}
-            << u"node 2 is a text file's node"_s;
+        QTest::newRow("text file picked") << QStringList{u"coincidence"_s, m_study, u"6"_s, u"2"_s}
+                                          << u"node 2 is a text file's node"_s;
         QTest::newRow("unknown option")
             << QStringList{u"coincidence"_s, m_study, u"6"_s, u"7"_s, u"--share"_s}
             << u"unknown option --share"_s;

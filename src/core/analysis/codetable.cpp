@@ -77,9 +77,9 @@ void appendVariables(QStringList &lines, const AnalysisRun &run, const Node *sel
             QString line = u' ' + leftCut((isPassive(child) ? u"\u00F8 "_s : u"  "_s) + name, 20);
             for (int c = from; c < to; ++c) {
                 const QVariant v = table.value(row, c);
-                line += u' ' + (fields[c].type == DbfField::Type::String
-                                    ? rightCut(v.toString(), 10)
-                                    : num(v.toLongLong(), 10));
+                line +=
+                    u' ' + (fields[c].type == DbfField::Type::String ? rightCut(v.toString(), 10)
+                                                                     : num(v.toLongLong(), 10));
             }
             lines << line;
             const Node *next = child ? nextSibling(child) : nullptr;
@@ -141,8 +141,8 @@ bool appendFileCounts(QStringList &lines, AnalysisRun &run, QString *error)
         for (const FileRow &fr : rows) {
             QString line = u' ' + num(fr.seq, 3) + u' ';
             for (int k = from; k < to; ++k)
-                line += u' ' + num(fr.counts[k].first, 5) + u' ' + num(fr.counts[k].second, 5) +
-                        u' ';
+                line +=
+                    u' ' + num(fr.counts[k].first, 5) + u' ' + num(fr.counts[k].second, 5) + u' ';
             lines << line;
         }
         lines << QString() << QString();

@@ -26,9 +26,9 @@ QString ratio(qint64 part, qint64 whole)
 
 QString row(const QString &name, const CoincidenceCount &c, bool shares)
 {
-    QString line = name.leftJustified(50) + u"  "_s + num(c.size1, 4) + u"  "_s +
-                   num(c.size2, 4) + u"  "_s + num(c.overlap, 4) + u"   "_s + num(c.either, 4) +
-                   u"   "_s + ratio(c.overlap, c.either);
+    QString line = name.leftJustified(50) + u"  "_s + num(c.size1, 4) + u"  "_s + num(c.size2, 4) +
+                   u"  "_s + num(c.overlap, 4) + u"   "_s + num(c.either, 4) + u"   "_s +
+                   ratio(c.overlap, c.either);
     if (shares)
         line += u"   "_s + ratio(c.overlap, c.size1) + u"   "_s + ratio(c.overlap, c.size2);
     return line;

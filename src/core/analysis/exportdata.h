@@ -31,9 +31,9 @@ struct ExportLabel
 
 struct ExportRecord
 {
-    QStringList strings;        // the string columns' values, in column order
-    QList<qint64> numbers;      // the other columns' values, in column order
-    qint32 fileId = 0;          // the text file's node identifier (values form)
+    QStringList strings;                    // the string columns' values, in column order
+    QList<qint64> numbers;                  // the other columns' values, in column order
+    qint32 fileId = 0;                      // the text file's node identifier (values form)
     QList<std::pair<qint64, qint64>> pairs; // N and L of every exported node, in node order
 };
 

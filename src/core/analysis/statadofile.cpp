@@ -117,9 +117,8 @@ QString stataDoFileText(const ExportData &data, const QString &filePath, const Q
             const QString v = oneLine(rec.strings[k]);
             if (hasSpecial(v)) {
                 out += u"\"\"  "_s;
-                fixups += u"replace v"_s + QString::number(data.stringColumns[k].index) +
-                          u" = "_s + valueExpression(v) + u" in "_s + QString::number(r + 1) +
-                          u'\n';
+                fixups += u"replace v"_s + QString::number(data.stringColumns[k].index) + u" = "_s +
+                          valueExpression(v) + u" in "_s + QString::number(r + 1) + u'\n';
             } else {
                 out += u'"' + v + u"\"  "_s;
             }
@@ -158,19 +157,16 @@ QString stataDoFileText(const ExportData &data, const QString &filePath, const Q
         out += u"\nlabel values FileId FileIdlbl\n"_s;
     } else {
         for (const ExportColumn &c : columns)
-            out += u"label variable  v"_s + QString::number(c.index) + u' ' +
-                   labelQuoted(c.name) + u'\n';
+            out += u"label variable  v"_s + QString::number(c.index) + u' ' + labelQuoted(c.name) +
+                   u'\n';
         for (const ExportNode &n : data.nodes) {
             const QString id = QString::number(n.id);
-            out += u"\nlabel variable nn"_s + id + u' ' + labelQuoted(n.name + u" number"_s) +
-                   u' ';
-            out += u"\nlabel variable ns"_s + id + u' ' + labelQuoted(n.name + u" size"_s) +
-                   u' ';
+            out += u"\nlabel variable nn"_s + id + u' ' + labelQuoted(n.name + u" number"_s) + u' ';
+            out += u"\nlabel variable ns"_s + id + u' ' + labelQuoted(n.name + u" size"_s) + u' ';
         }
         out += u"\nlabel define v3lbl "_s;
         for (const ExportLabel &l : data.seqLabels)
-            out += u" ///\n "_s + QString::number(l.value) + u"  "_s + labelQuoted(l.text) +
-                   u' ';
+            out += u" ///\n "_s + QString::number(l.value) + u"  "_s + labelQuoted(l.text) + u' ';
         out += u"\nlabel values v3 v3lbl\n"_s;
     }
     return out;

@@ -132,8 +132,8 @@ void exportNode(Workbench &w, Format format, bool accumulated)
     QString error = b.error;
     if (error.isEmpty()) {
         const QDateTime now = QDateTime::currentDateTime();
-        const QString text = spss ? spssSyntaxText(b.data, path, now)
-                                  : stataDoFileText(b.data, path, now);
+        const QString text =
+            spss ? spssSyntaxText(b.data, path, now) : stataDoFileText(b.data, path, now);
         writeExportFile(path, text, &error);
     }
     if (!error.isEmpty()) {

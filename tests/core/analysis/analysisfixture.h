@@ -70,9 +70,10 @@ inline QString writeStudy(const QString &parent)
     const auto cat = [&](const QString &text, const QByteArray &bytes) {
         return morlatest::writeAll(catalogFileName(folder, text), bytes);
     };
-    bool ok = cat(u"/t/anna.txt"_s,
-                  catalogBytes(100, {{0, 40, 9}, {10, 20, 6}, {12, 18, 11}, {15, 30, 7},
-                                     {50, 55, 6}, {50, 60, 10}}));
+    bool ok = cat(
+        u"/t/anna.txt"_s,
+        catalogBytes(
+            100, {{0, 40, 9}, {10, 20, 6}, {12, 18, 11}, {15, 30, 7}, {50, 55, 6}, {50, 60, 10}}));
     ok = ok && cat(u"/t/bo.txt"_s, catalogBytes(50, {{0, 9, 6}, {5, 14, 9}}));
     ok = ok && cat(u"/t/cara.txt"_s, catalogBytes(10, {{0, 5, 6}, {3, 8, 9}}));
 

@@ -1,8 +1,8 @@
+#include "core/analysis/analysisfixture.h"
 #include "core/analysis/analysisrun.h"
 #include "core/analysis/codetable.h"
 #include "core/variables/valuetables.h"
 #include "support/core/testregistry.h"
-#include "core/analysis/analysisfixture.h"
 
 #include <QTest>
 
@@ -52,42 +52,57 @@ private Q_SLOTS:
         QCOMPARE(l.first(), u"Analysis of files at Thu Mar 05 09:08:07 2026\n"_s);
 
         // The variables: the passive text is marked, names are file names.
-        QCOMPARE(l.mid(1, 7), QStringList({
-            u"Node                      Variables"_s,
-            u" Name                     SeqNum     NumCod      group        age"_s,
-            QString(),
-            u"   anna.txt                    1          0          A         34"_s,
-            u" \u00F8 bo.txt                      2          0          B         51"_s,
-            u"   cara.txt                    3          0                     0"_s,
-            QString(),
-        }));
+        QCOMPARE(l.mid(1, 7),
+                 QStringList({
+                     u"Node                      Variables"_s,
+                     u" Name                     SeqNum     NumCod      group        age"_s,
+                     QString(),
+                     u"   anna.txt                    1          0          A         34"_s,
+                     u" \u00F8 bo.txt                      2          0          B         51"_s,
+                     u"   cara.txt                    3          0                     0"_s,
+                     QString(),
+                 }));
 
         // The node list, then two groups of six: the passive text has no row, and the table
         // moves past it (cara keeps its sequence number 3).
         QCOMPARE(block(l, u" Node   Node"_s), QStringList({
-            u" Node   Node"_s, u"   Id   Name"_s, u"    0   Study"_s, u"    5   Study\\Emotions"_s,
-            u"    6   Study\\Emotions\\Anger"_s, u"    7   Study\\Emotions\\Joy"_s,
-            u"    8   Study\\Work"_s, u"    9   Study\\Work\\Paid"_s,
-            u"   10   Study\\Work\\Unpaid"_s, u"   11   Study\\Quiet"_s,
-        }));
-        QCOMPARE(block(l, u" File \\ Node ID's"_s), QStringList({
-            u" File \\ Node ID's"_s,
-            u" seq    0 N   0 L    5 N   5 L    6 N   6 L    7 N   7 L    8 N   8 L    9 N   9 L"_s,
-        }));
+                                                  u" Node   Node"_s,
+                                                  u"   Id   Name"_s,
+                                                  u"    0   Study"_s,
+                                                  u"    5   Study\\Emotions"_s,
+                                                  u"    6   Study\\Emotions\\Anger"_s,
+                                                  u"    7   Study\\Emotions\\Joy"_s,
+                                                  u"    8   Study\\Work"_s,
+                                                  u"    9   Study\\Work\\Paid"_s,
+                                                  u"   10   Study\\Work\\Unpaid"_s,
+                                                  u"   11   Study\\Quiet"_s,
+                                              }));
+        QCOMPARE(
+            block(l, u" File \\ Node ID's"_s),
+            QStringList({
+                u" File \\ Node ID's"_s,
+                u" seq    0 N   0 L    5 N   5 L    6 N   6 L    7 N   7 L    8 N   8 L    9 N   9 L"_s,
+            }));
         const qsizetype g1 = l.indexOf(u" File \\ Node ID's"_s);
-        QCOMPARE(l.mid(g1 + 3, 4), QStringList({
-            u"   1      1   101      0     0      2    17      1    16      0     0      1    41 "_s,
-            u"   3      1    11      0     0      1     6      0     0      0     0      1     6 "_s,
-            QString(), QString(),
-        }));
+        QCOMPARE(
+            l.mid(g1 + 3, 4),
+            QStringList({
+                u"   1      1   101      0     0      2    17      1    16      0     0      1    41 "_s,
+                u"   3      1    11      0     0      1     6      0     0      0     0      1     6 "_s,
+                QString(),
+                QString(),
+            }));
         const qsizetype g2 = l.indexOf(u" File \\ Node ID's"_s, g1 + 1);
         QCOMPARE(l.mid(g2 + 1, 5), QStringList({
-            u" seq   10 N  10 L   11 N  11 L"_s, QString(),
-            u"   1      1    11      1     7 "_s,
-            u"   3      0     0      0     0 "_s, QString(),
-        }));
-        QCOMPARE(l.mid(l.size() - 3), QStringList({
-            u"N : number of occurrences, L : number of characters"_s, QString(), QString()}));
+                                       u" seq   10 N  10 L   11 N  11 L"_s,
+                                       QString(),
+                                       u"   1      1    11      1     7 "_s,
+                                       u"   3      0     0      0     0 "_s,
+                                       QString(),
+                                   }));
+        QCOMPARE(l.mid(l.size() - 3),
+                 QStringList({u"N : number of occurrences, L : number of characters"_s, QString(),
+                              QString()}));
         QCOMPARE(s.currentFileNode, s.tree.findNodeById(4));
     }
 
@@ -98,33 +113,43 @@ private Q_SLOTS:
         const CodeTableResult r = table(s, 8);
         QVERIFY2(r.ok(), qPrintable(r.error + r.refusal));
         const QStringList &l = r.lines;
-        QCOMPARE(l.mid(1, 6), QStringList({
-            u"Node                      Variables"_s,
-            u" Name                     SeqNum     NumCod       kind       rate"_s,
-            QString(),
-            u"   Paid                        1          0       cash         10"_s,
-            u"   Unpaid                      2          0       none          0"_s,
-            QString(),
-        }));
+        QCOMPARE(l.mid(1, 6),
+                 QStringList({
+                     u"Node                      Variables"_s,
+                     u" Name                     SeqNum     NumCod       kind       rate"_s,
+                     QString(),
+                     u"   Paid                        1          0       cash         10"_s,
+                     u"   Unpaid                      2          0       none          0"_s,
+                     QString(),
+                 }));
         QCOMPARE(block(l, u"Nodes"_s), QStringList({
-            u"Nodes"_s, u"    Node ID    Node text"_s, u"       5       Emotions"_s,
-            u"       6       Anger"_s, u"       7       Joy"_s, u"      11       Quiet"_s,
-        }));
+                                           u"Nodes"_s,
+                                           u"    Node ID    Node text"_s,
+                                           u"       5       Emotions"_s,
+                                           u"       6       Anger"_s,
+                                           u"       7       Joy"_s,
+                                           u"      11       Quiet"_s,
+                                       }));
         // Overlap blocks and their characters (end - start); the passive node overlaps nothing
         // and the passive text has no row.
-        QCOMPARE(block(l, u" Work       file ID       5 N   5 L    6 N   6 L    7 N   7 L   11 N  11 L"_s),
-                 QStringList({
-                     u" Work       file ID       5 N   5 L    6 N   6 L    7 N   7 L   11 N  11 L"_s,
-                     u" Paid       anna.txt        1    20      1    10      1    15      0     0 "_s,
-                     u" Paid       cara.txt        1     2      1     2      0     0      0     0 "_s,
-                     u" Paid        file sum       2    22      2    12      1    15      0     0 "_s,
-                 }));
-        const qsizetype unpaid = l.indexOf(u" Unpaid     anna.txt        1     5      1     5      0     0      0     0 "_s);
+        QCOMPARE(
+            block(l,
+                  u" Work       file ID       5 N   5 L    6 N   6 L    7 N   7 L   11 N  11 L"_s),
+            QStringList({
+                u" Work       file ID       5 N   5 L    6 N   6 L    7 N   7 L   11 N  11 L"_s,
+                u" Paid       anna.txt        1    20      1    10      1    15      0     0 "_s,
+                u" Paid       cara.txt        1     2      1     2      0     0      0     0 "_s,
+                u" Paid        file sum       2    22      2    12      1    15      0     0 "_s,
+            }));
+        const qsizetype unpaid = l.indexOf(
+            u" Unpaid     anna.txt        1     5      1     5      0     0      0     0 "_s);
         QVERIFY(unpaid > 0);
-        QCOMPARE(l.mid(unpaid + 1, 5), QStringList({
-            u" Unpaid     cara.txt        0     0      0     0      0     0      0     0 "_s,
-            u" Unpaid      file sum       1     5      1     5      0     0      0     0 "_s,
-            QString(), QString(), QString()}));
+        QCOMPARE(
+            l.mid(unpaid + 1, 5),
+            QStringList(
+                {u" Unpaid     cara.txt        0     0      0     0      0     0      0     0 "_s,
+                 u" Unpaid      file sum       1     5      1     5      0     0      0     0 "_s,
+                 QString(), QString(), QString()}));
         // The last two-node chain stays for a following retrieval.
         QCOMPARE(s.retrievalChain.count(), 2);
         QCOMPARE(s.retrievalChain.units()[0].node->data.id, 10);
@@ -141,10 +166,13 @@ private Q_SLOTS:
         s.tree.setName(s.tree.findNodeById(10), u"Unpaid and voluntary work"_s);
         const CodeTableResult r = table(s, 8);
         QVERIFY(r.ok());
-        QVERIFY(r.lines.contains(u" \u00F8 Paid                        1          0       cash         10"_s));
-        QVERIFY(r.lines.contains(u"   Unpaid and volunta          2          0       none          0"_s));
+        QVERIFY(r.lines.contains(
+            u" \u00F8 Paid                        1          0       cash         10"_s));
+        QVERIFY(r.lines.contains(
+            u"   Unpaid and volunta          2          0       none          0"_s));
         QVERIFY(!r.lines.join(u'\n').contains(u" Paid       anna.txt"_s));
-        QVERIFY(r.lines.contains(u" Unpaid and anna.txt        1     5      1     5      0     0      0     0 "_s));
+        QVERIFY(r.lines.contains(
+            u" Unpaid and anna.txt        1     5      1     5      0     0      0     0 "_s));
     }
 
     void variableGroups_sixColumnsAGroup_data()
@@ -168,8 +196,9 @@ private Q_SLOTS:
             sizes << u"0"_s;
         }
         QString error;
-        QVERIFY2(addVariables(*variableTable(s.tree.findNodeById(8)), names, sizes,
-                              s.projectFolder, &error), qPrintable(error));
+        QVERIFY2(addVariables(*variableTable(s.tree.findNodeById(8)), names, sizes, s.projectFolder,
+                              &error),
+                 qPrintable(error));
         const CodeTableResult r = table(s, 8);
         QVERIFY(r.ok());
         QList<int> groups;
@@ -191,16 +220,17 @@ private Q_SLOTS:
         const CodeTableResult r = table(s, 0, &notices);
         QVERIFY(r.ok());
         QCOMPARE(notices, QStringList({u"Now: Trash"_s}));
-        QCOMPARE(block(r.lines, u"Node                      Variables"_s).mid(1), QStringList({
-            u" Name                     SeqNum     NumCod"_s,
-        }));
+        QCOMPARE(block(r.lines, u"Node                      Variables"_s).mid(1),
+                 QStringList({
+                     u" Name                     SeqNum     NumCod"_s,
+                 }));
         QCOMPARE(r.lines.mid(4, 5), QStringList({
-            u"   files                       1          0"_s,
-            u"   Emotions                    2          0"_s,
-            u"   Work                        3          0"_s,
-            u" \u00F8 Quiet                       4          0"_s,
-            QString(),
-        }));
+                                        u"   files                       1          0"_s,
+                                        u"   Emotions                    2          0"_s,
+                                        u"   Work                        3          0"_s,
+                                        u" \u00F8 Quiet                       4          0"_s,
+                                        QString(),
+                                    }));
     }
 
     void notAValuesNode_isRefused()

@@ -1,6 +1,6 @@
+#include "core/analysis/analysisfixture.h"
 #include "core/analysis/analysisrun.h"
 #include "core/analysis/coincidence.h"
-#include "core/analysis/analysisfixture.h"
 #include "core/nodes/nodefile.h"
 #include "support/core/testregistry.h"
 
@@ -35,19 +35,19 @@ private Q_SLOTS:
             coincidenceLines(run, s.tree.findNodeById(6), s.tree.findNodeById(7));
         QVERIFY(r.ok());
         QCOMPARE(r.lines, QStringList({
-            QString(70, u'-'),
-            u"Coincidence Coefficient for nodes"_s,
-            u"Study\\Emotions\\Anger &"_s,
-            u"Study\\Emotions\\Joy"_s,
-            QString(),
-            row(u"Filename"_s, u" size1 size2  olap   plus     cc"_s),
-            row(u"/t/anna.txt"_s, u"    17    16     6     27   0.2222"_s),
-            QString(70, u'-'),
-            u" ***** File /t/bo.txt sorted out!"_s,
-            QString(),
-            row(u"/t/cara.txt"_s, u"     6     0     0      6   0.0000"_s),
-            row(u"All files"_s, u"    23    16     6     33   0.1818"_s),
-        }));
+                              QString(70, u'-'),
+                              u"Coincidence Coefficient for nodes"_s,
+                              u"Study\\Emotions\\Anger &"_s,
+                              u"Study\\Emotions\\Joy"_s,
+                              QString(),
+                              row(u"Filename"_s, u" size1 size2  olap   plus     cc"_s),
+                              row(u"/t/anna.txt"_s, u"    17    16     6     27   0.2222"_s),
+                              QString(70, u'-'),
+                              u" ***** File /t/bo.txt sorted out!"_s,
+                              QString(),
+                              row(u"/t/cara.txt"_s, u"     6     0     0      6   0.0000"_s),
+                              row(u"All files"_s, u"    23    16     6     33   0.1818"_s),
+                          }));
         // The status shows each counted file and keeps the last one.
         QCOMPARE(statuses, QStringList({u"    /t/anna.txt"_s, u"    /t/cara.txt"_s}));
     }
@@ -60,15 +60,15 @@ private Q_SLOTS:
         const CoincidenceResult r =
             coincidenceLines(run, s.tree.findNodeById(6), s.tree.findNodeById(7), true);
         QVERIFY(r.ok());
-        QCOMPARE(r.lines[5], row(u"Filename"_s,
-                                 u" size1 size2  olap   plus     cc     share1   share2"_s));
-        QCOMPARE(r.lines[6], row(u"/t/anna.txt"_s,
-                                 u"    17    16     6     27   0.2222   0.3529   0.3750"_s));
+        QCOMPARE(r.lines[5],
+                 row(u"Filename"_s, u" size1 size2  olap   plus     cc     share1   share2"_s));
+        QCOMPARE(r.lines[6],
+                 row(u"/t/anna.txt"_s, u"    17    16     6     27   0.2222   0.3529   0.3750"_s));
         // Joy is not coded in cara: its share has no value there.
-        QCOMPARE(r.lines[10], row(u"/t/cara.txt"_s,
-                                  u"     6     0     0      6   0.0000   0.0000        -"_s));
-        QCOMPARE(r.lines[11], row(u"All files"_s,
-                                  u"    23    16     6     33   0.1818   0.2609   0.3750"_s));
+        QCOMPARE(r.lines[10],
+                 row(u"/t/cara.txt"_s, u"     6     0     0      6   0.0000   0.0000        -"_s));
+        QCOMPARE(r.lines[11],
+                 row(u"All files"_s, u"    23    16     6     33   0.1818   0.2609   0.3750"_s));
     }
 
     void figures_data()
@@ -79,24 +79,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("annaRow"); // empty: anna has no row
         QTest::addColumn<QString>("totalRow");
         using S = Segments;
-        QTest::newRow("same spans") << S{{10, 20, 6}, {10, 20, 7}} << 6 << 7
-                                    << u"    11    11    11     11   1.0000"_s
-                                    << u"    11    11    11     11   1.0000"_s;
+        QTest::newRow("same spans")
+            << S{{10, 20, 6}, {10, 20, 7}} << 6 << 7 << u"    11    11    11     11   1.0000"_s
+            << u"    11    11    11     11   1.0000"_s;
         QTest::newRow("touching at one position")
             << S{{10, 20, 6}, {20, 30, 7}} << 6 << 7 << u"    11    11     1     21   0.0476"_s
             << u"    11    11     1     21   0.0476"_s;
-        QTest::newRow("same node twice") << S{{10, 20, 6}, {40, 44, 6}} << 6 << 6
-                                         << u"    16    16    16     16   1.0000"_s
-                                         << u"    16    16    16     16   1.0000"_s;
+        QTest::newRow("same node twice")
+            << S{{10, 20, 6}, {40, 44, 6}} << 6 << 6 << u"    16    16    16     16   1.0000"_s
+            << u"    16    16    16     16   1.0000"_s;
         QTest::newRow("node and its ancestor")
             << S{{10, 20, 6}, {30, 40, 7}} << 6 << 5 << u"    11    22    11     22   0.5000"_s
             << u"    11    22    11     22   0.5000"_s;
-        QTest::newRow("passive node") << S{{10, 20, 11}, {15, 25, 6}} << 11 << 6
-                                      << u"     0    11     0     11   0.0000"_s
-                                      << u"     0    11     0     11   0.0000"_s;
+        QTest::newRow("passive node")
+            << S{{10, 20, 11}, {15, 25, 6}} << 11 << 6 << u"     0    11     0     11   0.0000"_s
+            << u"     0    11     0     11   0.0000"_s;
         // No file gets a row: the coefficient of the totals has no value.
-        QTest::newRow("neither coded") << S{{10, 20, 6}} << 7 << 10 << QString()
-                                       << u"     0     0     0      0        -"_s;
+        QTest::newRow("neither coded")
+            << S{{10, 20, 6}} << 7 << 10 << QString() << u"     0     0     0      0        -"_s;
     }
     void figures()
     {
@@ -108,8 +108,8 @@ private Q_SLOTS:
         const QString folder = writeStudy(m_dir.filePath(u"case%1"_s.arg(++m_projects)));
         QVERIFY(morlatest::writeAll(catalogFileName(folder, u"/t/anna.txt"_s),
                                     catalogBytes(100, segments)));
-        QVERIFY(morlatest::writeAll(catalogFileName(folder, u"/t/cara.txt"_s),
-                                    catalogBytes(10, {})));
+        QVERIFY(
+            morlatest::writeAll(catalogFileName(folder, u"/t/cara.txt"_s), catalogBytes(10, {})));
         ProjectSession s;
         QVERIFY(openStudy(s, folder));
         AnalysisRun run(s);

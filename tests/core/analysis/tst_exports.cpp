@@ -18,10 +18,10 @@ namespace {
 // commands. Quoted texts are taken whole, compound quotes included.
 struct DoFile
 {
-    QStringList head;                  // the lines before "input"
+    QStringList head;                             // the lines before "input"
     QList<std::pair<QString, QString>> variables; // name, "strN" or "" for numbers
     QList<QStringList> records;
-    QStringList commands;              // the lines after "end"
+    QStringList commands; // the lines after "end"
     QString problem;
 };
 
@@ -199,12 +199,15 @@ private Q_SLOTS:
         const PsppRun p = runPspp(path);
         QVERIFY2(p.clean(), qPrintable(p.output));
         // Every text has its record, the passive one (bo) too; the Trash is not exported.
-        QCOMPARE(p.rows, QList<QStringList>({
-            u"v5,v3,v4,v6,nn0,ns0,nn5,ns5,nn6,ns6,nn7,ns7,nn8,ns8,nn9,ns9,nn10,ns10,nn11,ns11"_s.split(u','),
-            u"A,1,0,34,1,101,0,0,2,17,1,16,0,0,1,41,1,11,1,7"_s.split(u','),
-            u"B,2,0,51,1,51,0,0,1,10,0,0,0,0,1,10,0,0,0,0"_s.split(u','),
-            u",3,0,0,1,11,0,0,1,6,0,0,0,0,1,6,0,0,0,0"_s.split(u','),
-        }));
+        QCOMPARE(
+            p.rows,
+            QList<QStringList>({
+                u"v5,v3,v4,v6,nn0,ns0,nn5,ns5,nn6,ns6,nn7,ns7,nn8,ns8,nn9,ns9,nn10,ns10,nn11,ns11"_s
+                    .split(u','),
+                u"A,1,0,34,1,101,0,0,2,17,1,16,0,0,1,41,1,11,1,7"_s.split(u','),
+                u"B,2,0,51,1,51,0,0,1,10,0,0,0,0,1,10,0,0,0,0"_s.split(u','),
+                u",3,0,0,1,11,0,0,1,6,0,0,0,0,1,6,0,0,0,0"_s.split(u','),
+            }));
         QVERIFY(bytes.contains("VALUE LABELS\r\n V3\r\n 1  'anna.txt'\r\n 2  'bo.txt'\r\n 3  "
                                "'cara.txt'.\r\n"));
     }
@@ -214,11 +217,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accumulated");
         QTest::addColumn<QStringList>("records");
         // The passive text (bo, 3) is left out; accumulated records name the last text.
-        QTest::newRow("per file") << false << QStringList{
-            u"cash,1,0,10,2,1,20,1,10,1,15,0,0"_s, u"cash,1,0,10,4,1,2,1,2,0,0,0,0"_s,
-            u"none,2,0,0,2,1,5,1,5,0,0,0,0"_s, u"none,2,0,0,4,0,0,0,0,0,0,0,0"_s};
-        QTest::newRow("accumulated") << true << QStringList{
-            u"cash,1,0,10,4,2,22,2,12,1,15,0,0"_s, u"none,2,0,0,4,1,5,1,5,0,0,0,0"_s};
+        QTest::newRow("per file") << false
+                                  << QStringList{u"cash,1,0,10,2,1,20,1,10,1,15,0,0"_s,
+                                                 u"cash,1,0,10,4,1,2,1,2,0,0,0,0"_s,
+                                                 u"none,2,0,0,2,1,5,1,5,0,0,0,0"_s,
+                                                 u"none,2,0,0,4,0,0,0,0,0,0,0,0"_s};
+        QTest::newRow("accumulated") << true
+                                     << QStringList{u"cash,1,0,10,4,2,22,2,12,1,15,0,0"_s,
+                                                    u"none,2,0,0,4,1,5,1,5,0,0,0,0"_s};
     }
     void spss_valuesForm_loadsWithTheOverlaps()
     {
@@ -254,9 +260,9 @@ private Q_SLOTS:
         const PsppRun p = runPspp(writeSpss(b.data));
         QVERIFY2(p.clean(), qPrintable(p.output));
         QCOMPARE(p.rows.mid(1), QList<QStringList>({
-            u"cash,1,0,10,4,0,0,0,0,0,0,0,0"_s.split(u','),
-            u"none,2,0,0,4,1,5,1,5,0,0,0,0"_s.split(u','),
-        }));
+                                    u"cash,1,0,10,4,0,0,0,0,0,0,0,0"_s.split(u','),
+                                    u"none,2,0,0,4,1,5,1,5,0,0,0,0"_s.split(u','),
+                                }));
     }
 
     void spss_pairsGoOnAfterFifteen_data()
@@ -294,8 +300,12 @@ private Q_SLOTS:
     {
         // Values with either quote, with both, empty, in and beyond cp1252; names that would
         // end a label and run a command of their own.
-        const QStringList values{u"it's"_s, u"say \"hi\""_s, u"it's \"x\""_s, QString(),
-                                 u"caf\u00E9 \u0142\u00F3d\u017A"_s, u"a$b`c\\"_s};
+        const QStringList values{u"it's"_s,
+                                 u"say \"hi\""_s,
+                                 u"it's \"x\""_s,
+                                 QString(),
+                                 u"caf\u00E9 \u0142\u00F3d\u017A"_s,
+                                 u"a$b`c\\"_s};
         ExportData d = handMade(2, values, u"x'. DELETE VARIABLES ALL. '"_s);
         d.seqLabels[0].text = u"o'brien.txt"_s;
         const QString path = writeSpss(d);
@@ -321,17 +331,18 @@ private Q_SLOTS:
         QVERIFY(writeExportFile(path, stataDoFileText(b.data, path, m_when), &error));
         const DoFile d = parseDoFile(morlatest::readAll(path));
         QVERIFY2(d.problem.isEmpty(), qPrintable(d.problem));
-        QCOMPARE(d.head, QStringList({u"clear"_s,
-                                      u"//  Velmoran Morla generated do-file - Thu Mar 05 09:08:07 2026"_s,
-                                      u"//  File name "_s + path}));
+        QCOMPARE(d.head,
+                 QStringList({u"clear"_s,
+                              u"//  Velmoran Morla generated do-file - Thu Mar 05 09:08:07 2026"_s,
+                              u"//  File name "_s + path}));
         QCOMPARE(d.variables.first(), std::pair(u"v5"_s, u"str8"_s));
         QCOMPARE(d.variables.size(), 20);
         QCOMPARE(d.variables[4], std::pair(u"nn0"_s, QString()));
         QCOMPARE(d.records, QList<QStringList>({
-            u"S:A 1 0 34 1 101 0 0 2 17 1 16 0 0 1 41 1 11 1 7"_s.split(u' '),
-            u"S:B 2 0 51 1 51 0 0 1 10 0 0 0 0 1 10 0 0 0 0"_s.split(u' '),
-            u"S: 3 0 0 1 11 0 0 1 6 0 0 0 0 1 6 0 0 0 0"_s.split(u' '),
-        }));
+                                u"S:A 1 0 34 1 101 0 0 2 17 1 16 0 0 1 41 1 11 1 7"_s.split(u' '),
+                                u"S:B 2 0 51 1 51 0 0 1 10 0 0 0 0 1 10 0 0 0 0"_s.split(u' '),
+                                u"S: 3 0 0 1 11 0 0 1 6 0 0 0 0 1 6 0 0 0 0"_s.split(u' '),
+                            }));
         QString problem;
         const QMap<QString, QString> labels = doFileLabels(d, &problem);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));

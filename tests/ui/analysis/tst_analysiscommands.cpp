@@ -86,11 +86,13 @@ private Q_SLOTS:
         morlatest::trigger(&f.w, "TableOutput");
         const QString text = f.text()->toPlainText();
         QVERIFY(text.startsWith(u"Notes before the table\nAnalysis of Work at "_s));
-        QVERIFY(text.contains(u"\n Paid        file sum       2    22      2    12      1    15      0     0 \n"_s));
+        QVERIFY(text.contains(
+            u"\n Paid        file sum       2    22      2    12      1    15      0     0 \n"_s));
         QString why;
         QVERIFY2(reportLook(f.text()->document(), before + 1, &why), qPrintable(why));
         // The text that was there keeps its look.
-        QCOMPARE(f.text()->document()->firstBlock().begin().fragment().charFormat().fontPointSize(), 14.0);
+        QCOMPARE(f.text()->document()->firstBlock().begin().fragment().charFormat().fontPointSize(),
+                 14.0);
         QCOMPARE(f.w.editor()->editorFileName(), f.folder + u"/Output.rtf"_s);
         QCOMPARE(f.w.editor()->windowTitle(), u"Output.rtf"_s);
         QVERIFY(f.w.editor()->isVisible());
@@ -183,8 +185,8 @@ private Q_SLOTS:
         const QStringList lines = f.text()->toPlainText().split(u'\n');
         QCOMPARE(lines.value(0), u"Earlier report"_s);
         QCOMPARE(lines.value(2), u"Coincidence Coefficient for nodes"_s);
-        QCOMPARE(lines.last(), u"All files"_s.leftJustified(50) +
-                                   u"    23    16     6     33   0.1818"_s);
+        QCOMPARE(lines.last(),
+                 u"All files"_s.leftJustified(50) + u"    23    16     6     33   0.1818"_s);
         QCOMPARE(f.w.editor()->windowTitle(), u"Coincidence.rtf"_s);
         QCOMPARE(f.w.editor()->editorFileName(), f.folder + u"/Coincidence.rtf"_s);
         QVERIFY(f.w.editor()->isVisible());
