@@ -198,7 +198,6 @@ private:
         EditorWindow *editor = m_w.editor();
         if (!editor)
             return;
-        nameReport(editor, m_w.state().projectFolder, u"Coincidence.rtf"_s);
         AnalysisRun run = runFor(m_w);
         const CoincidenceResult r = coincidenceLines(run, first, second);
         if (!r.ok()) {
@@ -206,6 +205,8 @@ private:
             return;
         }
         appendReport(editor, r.lines);
+        // Named after the lines are in: appending may give the editor the output name.
+        nameReport(editor, m_w.state().projectFolder, u"Coincidence.rtf"_s);
         editor->showModeless();
     }
 
