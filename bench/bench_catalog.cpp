@@ -1,8 +1,8 @@
 // Catalog reading, writing, adding and removing on generated catalogs: a tree of 200 codes and
 // one text, with segments spread densely over the text (20 positions per segment), 10 to 500
 // positions long.
-#include "core/catalog/catalogfilename.h"
 #include "core/catalog/catalog.h"
+#include "core/catalog/catalogfilename.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/progress.h"
 

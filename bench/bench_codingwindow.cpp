@@ -6,16 +6,16 @@
 // Build and run: cmake -B build-bench -DMORLA_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 //                cmake --build build-bench --target bench_codingwindow
 //                build-bench/bench/bench_codingwindow
-#include "ui/shell/mainwindow.h"
-#include "ui/coding/barmargin.h"
-#include "core/catalog/catalogfilename.h"
-#include "ui/coding/codingtextpane.h"
-#include "ui/coding/codingwindow.h"
 #include "core/catalog/catalog.h"
+#include "core/catalog/catalogfilename.h"
 #include "core/nodes/nodefile.h"
-#include "ui/shell/interaction.h"
 #include "core/platform/settings.h"
 #include "core/variables/variabletable.h"
+#include "ui/coding/barmargin.h"
+#include "ui/coding/codingtextpane.h"
+#include "ui/coding/codingwindow.h"
+#include "ui/shell/interaction.h"
+#include "ui/shell/mainwindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,10 +60,10 @@ public:
     bool setUpPrinter(QPrinter &, QWidget *) override { return false; }
 };
 
-const char *const kWords[] = {"work",  "shift", "family", "time",   "never", "always", "said",
+const char *const kWords[] = {"work",  "shift", "family", "time",   "never", "always",  "said",
                               "money", "union", "felt",   "really", "home",  "because", "we",
-                              "they",  "it",    "was",    "and",    "the",   "a",      "to",
-                              "of",    "that",  "I",      "you",    "but",   "so",     "like"};
+                              "they",  "it",    "was",    "and",    "the",   "a",       "to",
+                              "of",    "that",  "I",      "you",    "but",   "so",      "like"};
 
 // A project with a 1 MB interview (speaker turns of 100 to 900 characters), 100 codes in ten
 // groups, and a catalog of 5,000 segments of 20 to 1,500 characters spread over the text.
@@ -100,17 +100,16 @@ struct Corpus
         t.close();
         const int length = int(text.size()); // ASCII, every line break a CR LF
 
-        QByteArray nodes = "0 0 0 0 0 Bench\r\n1 1 0 8421376 8 files\r\n2 2 0 8421376 0 "
-                           + textPath.toUtf8() + "\r\n";
+        QByteArray nodes = "0 0 0 0 0 Bench\r\n1 1 0 8421376 8 files\r\n2 2 0 8421376 0 " +
+                           textPath.toUtf8() + "\r\n";
         int id = 3;
         for (int g = 0; g < kCodes / 10; ++g) {
-            nodes += QByteArray::number(id++) + " 1 0 " + QByteArray::number(g * 0x1F3D5B)
-                     + " 0 Group " + QByteArray::number(g) + "\r\n";
+            nodes += QByteArray::number(id++) + " 1 0 " + QByteArray::number(g * 0x1F3D5B) +
+                     " 0 Group " + QByteArray::number(g) + "\r\n";
             for (int c = 0; c < 9; ++c)
-                nodes += QByteArray::number(id++) + " 2 0 "
-                         + QByteArray::number((g * 37 + c * 91) * 0x010203 & 0xFFFFFF)
-                         + " 0 Code " + QByteArray::number(g) + "." + QByteArray::number(c)
-                         + "\r\n";
+                nodes += QByteArray::number(id++) + " 2 0 " +
+                         QByteArray::number((g * 37 + c * 91) * 0x010203 & 0xFFFFFF) + " 0 Code " +
+                         QByteArray::number(g) + "." + QByteArray::number(c) + "\r\n";
         }
         QFile n(folder + u"/Bench.nod"_s);
         n.open(QIODevice::WriteOnly);
@@ -127,9 +126,9 @@ struct Corpus
         std::sort(spans.begin(), spans.end());
         int number = 1;
         for (const auto &[b, e] : spans)
-            cat += " " + QByteArray::number(b) + " \t" + QByteArray::number(e) + " \t"
-                   + QByteArray::number(3 + int(rng.bounded(kCodes))) + " \t"
-                   + QByteArray::number(number++) + " \t-1 \t-1 \tx\r\n";
+            cat += " " + QByteArray::number(b) + " \t" + QByteArray::number(e) + " \t" +
+                   QByteArray::number(3 + int(rng.bounded(kCodes))) + " \t" +
+                   QByteArray::number(number++) + " \t-1 \t-1 \tx\r\n";
         QFile c(catalogFileName(folder, textPath));
         c.open(QIODevice::WriteOnly);
         c.write(cat);
@@ -153,10 +152,7 @@ struct Program
         window = main.findChild<CodingWindow *>();
         main.selectNode(main.state().tree.findNodeById(2));
     }
-    bool open()
-    {
-        return window->openText(main.state().tree.findNodeById(2));
-    }
+    bool open() { return window->openText(main.state().tree.findNodeById(2)); }
     void close()
     {
         window->close();
@@ -259,7 +255,11 @@ void BM_ScrollAndRepaintBars(benchmark::State &state)
     state.counters["bars"] = double(p.window->barMargin()->bars().size());
     p.close();
 }
-BENCHMARK(BM_ScrollAndRepaintBars)->Arg(50)->Arg(95)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ScrollAndRepaintBars)
+    ->Arg(50)
+    ->Arg(95)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 } // namespace
 

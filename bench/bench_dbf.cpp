@@ -15,9 +15,9 @@ const QList<DbfIndex> kIndexes{{u"SortIx"_s, u"z__ix"_s}, {u"NodeId"_s, u"z__id"
 
 QList<DbfField> variableFields()
 {
-    return {DbfField::integer(u"z__ix"_s), DbfField::integer(u"z__id"_s),
+    return {DbfField::integer(u"z__ix"_s),    DbfField::integer(u"z__id"_s),
             DbfField::string(u"Name"_s, 255), DbfField::integer(u"SeqNum"_s),
-            DbfField::integer(u"NumCod"_s), DbfField::integer(u"age"_s),
+            DbfField::integer(u"NumCod"_s),   DbfField::integer(u"age"_s),
             DbfField::string(u"group"_s, 20), DbfField::integer(u"score"_s)};
 }
 
@@ -38,8 +38,12 @@ QString makeTable(const QTemporaryDir &dir, const QString &name, int rows)
         return {};
     QList<QVariantMap> all;
     for (int i = 0; i < rows; ++i)
-        all.append({{u"z__ix"_s, i}, {u"z__id"_s, 100 + i}, {u"Name"_s, pathOf(i)},
-                    {u"SeqNum"_s, i + 1}, {u"NumCod"_s, i % 17}, {u"age"_s, 20 + i % 60},
+        all.append({{u"z__ix"_s, i},
+                    {u"z__id"_s, 100 + i},
+                    {u"Name"_s, pathOf(i)},
+                    {u"SeqNum"_s, i + 1},
+                    {u"NumCod"_s, i % 17},
+                    {u"age"_s, 20 + i % 60},
                     {u"group"_s, i % 2 ? u"A"_s : u"B"_s}});
     return t.appendRows(all) ? path : QString();
 }
@@ -118,8 +122,7 @@ void BM_RebuildByBatchMove(benchmark::State &state)
         QString error;
         DbfTable t;
         if (!DbfTable::create(temp, variableFields(), kIndexes, &error) || !t.open(temp) ||
-            !t.appendRows(children) ||
-            !t.copyRowsFrom(old, DbfTable::CopyMode::Update, u"z__id"_s))
+            !t.appendRows(children) || !t.copyRowsFrom(old, DbfTable::CopyMode::Update, u"z__id"_s))
             state.SkipWithError("rebuild failed");
     }
     state.SetItemsProcessed(state.iterations() * rows);

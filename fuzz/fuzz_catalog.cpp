@@ -74,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<Segment *> added;
     for (size_t i = 0; i + 1 < size && i < 32; i += 2) {
         const qint32 b = qint32(data[i]) * 13;
-        Segment *s =
-            cat.addSegment(b, b + data[i + 1], tree().findNodeById(codes[data[i] % 9]));
+        Segment *s = cat.addSegment(b, b + data[i + 1], tree().findNodeById(codes[data[i] % 9]));
         if (!s) {
             // Only a catalog whose numbers have run out refuses a new segment.
             if (cat.nextNumber() != std::numeric_limits<qint32>::max())

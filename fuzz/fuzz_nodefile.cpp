@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     NodeTree again;
     // Names that begin with spaces lose them by the format's rule; everything else must
     // come back the same.
-    const NodeFileResult r = parseNodeFile(again, text.toUtf8().prepend("\xEF\xBB\xBF"),
-                                           QStringLiteral("again.nod"));
+    const NodeFileResult r =
+        parseNodeFile(again, text.toUtf8().prepend("\xEF\xBB\xBF"), QStringLiteral("again.nod"));
     if (r.ok && nodeFileText(again.topNode()) != text) {
         bool leadingSpace = false;
         for (Node *n : tree.nodesInOrder())

@@ -5,9 +5,9 @@
 //
 // Run (seeded with the reader's fixtures, with the keyword dictionary):
 //   build-fuzz/fuzz/fuzz_rtf -dict=fuzz/fuzz_rtf.dict -max_total_time=600 CORPUS tests/data/rtf
-#include "core/text/loadedtext.h"
 #include "core/platform/rtf/rtfreader.h"
 #include "core/platform/rtf/rtfwriter.h"
+#include "core/text/loadedtext.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

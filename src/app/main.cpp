@@ -1,7 +1,7 @@
-#include "ui/shell/mainwindow.h"
-#include "ui/shell/qtinteraction.h"
 #include "core/platform/settings.h"
 #include "core/text/loadedtext.h"
+#include "ui/shell/mainwindow.h"
+#include "ui/shell/qtinteraction.h"
 
 #include <QApplication>
 

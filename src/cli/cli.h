@@ -22,7 +22,7 @@ struct Command
     const char *usage;   // arguments after the name, e.g. "PROJECT-FOLDER NODE-ID"
     const char *summary; // one line for --help
     int minArgs;
-    int maxArgs;         // -1: no limit
+    int maxArgs; // -1: no limit
     int (*run)(const QStringList &args, Io &io);
 };
 
@@ -44,5 +44,6 @@ QString oneLine(const QString &message, const QString &caption = QString());
 
 #define MORLA_CLI_CONCAT2(a, b) a##b
 #define MORLA_CLI_CONCAT(a, b) MORLA_CLI_CONCAT2(a, b)
-#define MORLA_CLI_COMMAND(...)                                                                    \
-    static const cli::Registrar MORLA_CLI_CONCAT(cliRegistrar_, __LINE__)(cli::Command{__VA_ARGS__});
+#define MORLA_CLI_COMMAND(...)                                                                     \
+    static const cli::Registrar MORLA_CLI_CONCAT(cliRegistrar_,                                    \
+                                                 __LINE__)(cli::Command{__VA_ARGS__});

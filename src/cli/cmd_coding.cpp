@@ -1,13 +1,13 @@
 // Subcommands on the codings of one text: code a span, remove a coding, print a catalog.
 #include "cli/cli.h"
 #include "cli/session.h"
-#include "core/text/loadedtext.h"
 #include "core/catalog/catalog.h"
 #include "core/catalog/pendingcounts.h"
 #include "core/catalog/variabletablecounter.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlifecycle.h"
+#include "core/text/loadedtext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,7 +50,7 @@ bool openForCoding(const QStringList &args, CodingSession &s, cli::Io &)
 // Opens the catalog of the session's text as the coding window does: with the text's length
 // and the count in the files table refreshed.
 std::unique_ptr<Catalog> openCatalog(CodingSession &s, qint32 length, CodingCounter *counter,
-                                         cli::Io &io)
+                                     cli::Io &io)
 {
     CatalogContext context;
     context.tree = &s.tree;

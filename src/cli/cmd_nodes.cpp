@@ -4,8 +4,8 @@
 #include "core/nodes/nodetree.h"
 #include "core/nodes/treeprinter.h"
 
-#include <QDateTime>
 #include "core/project/projectpaths.h"
+#include <QDateTime>
 
 using namespace Qt::StringLiterals;
 
@@ -46,8 +46,8 @@ int runPrintTree(const QStringList &args, cli::Io &io)
 } // namespace
 
 MORLA_CLI_COMMAND("print-tree", "PROJECT-FOLDER [NODE-ID]",
-                  "print the node tree (or the part below NODE-ID) as the editor shows it",
-                  1, 2, runPrintTree)
+                  "print the node tree (or the part below NODE-ID) as the editor shows it", 1, 2,
+                  runPrintTree)
 MORLA_CLI_COMMAND("tree", "PROJECT-FOLDER",
-                  "print the project's node file as the program writes it, one line per node",
-                  1, 1, runTree)
+                  "print the project's node file as the program writes it, one line per node", 1, 1,
+                  runTree)

@@ -5,10 +5,10 @@
 #include "core/catalog/catalogfilename.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
+#include "core/platform/atomicfile.h"
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectpaths.h"
 #include "core/project/textfiles.h"
-#include "core/platform/atomicfile.h"
 #include "core/variables/variabletable.h"
 
 #include <QDir>
@@ -131,8 +131,8 @@ int runAddFiles(const QStringList &args, cli::Io &io)
     cli::Session session(io);
     NodeTree &tree = session.state.tree;
     QStringList files;
-    if (!textFileArguments(args.mid(1), &files, io) || !session.open(args.at(0))
-        || !openForChange(session))
+    if (!textFileArguments(args.mid(1), &files, io) || !session.open(args.at(0)) ||
+        !openForChange(session))
         return 1;
     const ProjectPaths p = session.paths();
     const QByteArray before = fileBytes(p.nodeFile());

@@ -2,7 +2,6 @@
 // project, makes one change, writes the node file and, where a change leaves the catalogs
 // behind the tree (moves, sorts, deletions for good), brings them in line at once, since a
 // pending reindex cannot outlive the run. "reindex" does that last step alone.
-#include "core/project/projectsession.h"
 #include "cli/cli.h"
 #include "cli/session.h"
 #include "core/catalog/catalogreindex.h"
@@ -10,6 +9,7 @@
 #include "core/nodes/nodetree.h"
 #include "core/nodes/treeeditor.h"
 #include "core/project/projectlifecycle.h"
+#include "core/project/projectsession.h"
 
 #include <QCollator>
 
@@ -19,8 +19,7 @@ namespace {
 
 // The options among args (those beginning with "--"), taken out of args. An option that is
 // not among allowed is refused.
-bool takeOptions(QStringList &args, const QStringList &allowed, QStringList *options,
-                 cli::Io &io)
+bool takeOptions(QStringList &args, const QStringList &allowed, QStringList *options, cli::Io &io)
 {
     for (qsizetype i = args.size() - 1; i >= 1; --i) {
         if (!args.at(i).startsWith(u"--"_s))
@@ -110,8 +109,8 @@ int runAddNode(const QStringList &arguments, cli::Io &io)
     Node *s = t.openAt(args.at(0), args.at(1), io);
     if (!s)
         return 1;
-    const auto place = options.contains(u"--side"_s) ? TreeEditor::Place::Side
-                                                      : TreeEditor::Place::Sub;
+    const auto place =
+        options.contains(u"--side"_s) ? TreeEditor::Place::Side : TreeEditor::Place::Sub;
     const QString name = TreeEditor::typedName(args.at(2));
     if (const QString refusal = t.editor().addNameRefusal(s, place, name); !refusal.isEmpty())
         return cli::fail(io, refusal);
@@ -176,13 +175,13 @@ int runMove(const QStringList &arguments, cli::Io &io)
     if (!target)
         return 1;
     const auto place = options.first() == u"--into"_s ? TreeEditor::DropPlace::Into
-                                                       : TreeEditor::DropPlace::Before;
+                                                      : TreeEditor::DropPlace::Before;
     if (const QString refusal = t.editor().dropRefusal(dragged, target); !refusal.isEmpty())
         return cli::fail(io, refusal);
     if (TreeEditor::isOwnSubtree(dragged, target, place)) {
-        return cli::fail(io, describe(dragged) + u" cannot move "_s +
-                                 (dragged == target ? u"onto itself"_s
-                                                    : u"into its own subtree"_s));
+        return cli::fail(io,
+                         describe(dragged) + u" cannot move "_s +
+                             (dragged == target ? u"onto itself"_s : u"into its own subtree"_s));
     }
     t.editor().dropNode(dragged, target, place);
     return t.finish(io);
@@ -248,8 +247,8 @@ MORLA_CLI_COMMAND("rename", "PROJECT-FOLDER NODE-ID NAME", "give a node a new na
                   runRename)
 MORLA_CLI_COMMAND("pacify", "PROJECT-FOLDER NODE-ID",
                   "make a node passive: retrieval and analysis leave it out", 2, 2, runPacify)
-MORLA_CLI_COMMAND("activate", "PROJECT-FOLDER NODE-ID", "make a passive node active again", 2,
-                  2, runActivate)
+MORLA_CLI_COMMAND("activate", "PROJECT-FOLDER NODE-ID", "make a passive node active again", 2, 2,
+                  runActivate)
 MORLA_CLI_COMMAND("move", "PROJECT-FOLDER NODE-ID TARGET-ID --before|--into",
                   "move a node before TARGET-ID or in as its last sub node, as a drop in the "
                   "tree does",

@@ -18,8 +18,9 @@ void printHelp(QTextStream &out)
         << u"(UTF-8); errors go to stderr with a non-zero exit status.\n\n"_s
         << u"Subcommands:\n"_s;
     auto sorted = cli::commands();
-    std::sort(sorted.begin(), sorted.end(),
-              [](const cli::Command &a, const cli::Command &b) { return qstrcmp(a.name, b.name) < 0; });
+    std::sort(sorted.begin(), sorted.end(), [](const cli::Command &a, const cli::Command &b) {
+        return qstrcmp(a.name, b.name) < 0;
+    });
     for (const cli::Command &c : sorted) {
         out << u"  "_s << QString::fromUtf8(c.name) << u' ' << QString::fromUtf8(c.usage)
             << u"\n      "_s << QString::fromUtf8(c.summary) << u'\n';

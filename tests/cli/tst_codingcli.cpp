@@ -4,9 +4,9 @@
 #include "core/catalog/catalogfilename.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
+#include "core/variables/variabletable.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
-#include "core/variables/variabletable.h"
 
 #include <QDir>
 #include <QProcess>

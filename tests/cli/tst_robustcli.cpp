@@ -94,8 +94,8 @@ private Q_SLOTS:
         QTest::newRow("code") << QStringList{u"code"_s, u"TEXT"_s, u"0"_s, u"20"_s, u"3"_s}
                               << u".cat"_s;
         QTest::newRow("uncode") << QStringList{u"uncode"_s, u"TEXT"_s, u"1"_s} << u".cat"_s;
-        QTest::newRow("remove-files") << QStringList{u"remove-files"_s, u"TEXT"_s}
-                                      << u"Alpha.nod"_s;
+        QTest::newRow("remove-files")
+            << QStringList{u"remove-files"_s, u"TEXT"_s} << u"Alpha.nod"_s;
         QTest::newRow("add-files") << QStringList{u"add-files"_s, u"SECOND"_s} << u"Alpha.nod"_s;
         QTest::newRow("variables-add")
             << QStringList{u"variables-add"_s, u"4"_s, u"Age"_s, u"0"_s} << u"_$tbl.dbf"_s;
@@ -179,8 +179,7 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QTemporaryDir dir;
         Project p(dir.path());
-        const QString inProject =
-            file == u"CATALOG"_s ? p.catalogPath() : p.path(file);
+        const QString inProject = file == u"CATALOG"_s ? p.catalogPath() : p.path(file);
         const QString outside = dir.filePath(u"users-own-file"_s);
         QVERIFY(QFile::rename(inProject, outside));
         QVERIFY(QFile::link(outside, inProject));
@@ -265,8 +264,7 @@ private Q_SLOTS:
         constexpr int depth = 30000;
         QByteArray nod = p.nod;
         for (int level = 2; level <= depth; ++level)
-            nod += QByteArray::number(level + 4) + ' ' + QByteArray::number(level) +
-                   " 0 0 0 n\r\n";
+            nod += QByteArray::number(level + 4) + ' ' + QByteArray::number(level) + " 0 0 0 n\r\n";
         QVERIFY(morlatest::writeAll(p.nodeFile(), nod));
         Run r = morlaCli({u"rename"_s, p.folder, u"3"_s, u"Rage"_s});
         QCOMPARE(r.status, 0);

@@ -1,14 +1,14 @@
 // The tree-editing subcommands of morla-cli, run as a user runs them, on a project made with the
 // program's own core: what each changes in the node file, and that a refusal says why, exits
 // with 1 and leaves the file as it was.
-#include "core/catalog/catalogfilename.h"
 #include "core/catalog/catalog.h"
+#include "core/catalog/catalogfilename.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/codepage.h"
+#include "core/variables/variabletable.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
-#include "core/variables/variabletable.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,17 +66,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("out");
         const QString t = u"10 1 0 0 2 \u00feTrash\r\n"_s;
         QTest::newRow("add sub") << u"add-node"_s << QStringList{u"5"_s, u"Rage"_s} << 0
-                                 << u"5 2 0 33023 0 Anger\r\n12 3 0 33023 0 Rage\r\n"_s << u"12\n"_s;
+                                 << u"5 2 0 33023 0 Anger\r\n12 3 0 33023 0 Rage\r\n"_s
+                                 << u"12\n"_s;
         QTest::newRow("add side before the Trash")
             << u"add-node"_s << QStringList{u"4"_s, u"  Mood"_s, u"--side"_s} << 0
             << u"9 2 0 0 0 Bonus\r\n12 1 0 255 0 Mood\r\n"_s + t << u"12\n"_s;
-        QTest::newRow("add side of the top") << u"add-node"_s
-                                             << QStringList{u"0"_s, u"X"_s, u"--side"_s} << 1
-                                             << u"Do not add a side node to the top node"_s << u""_s;
+        QTest::newRow("add side of the top")
+            << u"add-node"_s << QStringList{u"0"_s, u"X"_s, u"--side"_s} << 1
+            << u"Do not add a side node to the top node"_s << u""_s;
         QTest::newRow("add below the files node")
             << u"add-node"_s << QStringList{u"2"_s, u"X"_s} << 1 << u"text files"_s << u""_s;
-        QTest::newRow("add a line break") << u"add-node"_s << QStringList{u"5"_s, u"a\nb"_s} << 1
-                                          << u"line break"_s << u""_s;
+        QTest::newRow("add a line break")
+            << u"add-node"_s << QStringList{u"5"_s, u"a\nb"_s} << 1 << u"line break"_s << u""_s;
         QTest::newRow("add 201 characters")
             << u"add-node"_s << QStringList{u"5"_s, QString(201, u'x')} << 1
             << u"at most 200 characters"_s << u""_s;
@@ -84,15 +85,14 @@ private Q_SLOTS:
                                 << u"5 2 0 33023 0 Fury\r\n"_s << u""_s;
         QTest::newRow("rename empty") << u"rename"_s << QStringList{u"5"_s, u""_s} << 1
                                       << u"the new name is empty"_s << u""_s;
-        QTest::newRow("rename a text file") << u"rename"_s << QStringList{u"2"_s, u"x"_s} << 1
-                                            << u"not edited"_s << u""_s;
+        QTest::newRow("rename a text file")
+            << u"rename"_s << QStringList{u"2"_s, u"x"_s} << 1 << u"not edited"_s << u""_s;
         QTest::newRow("pacify") << u"pacify"_s << QStringList{u"7"_s} << 0
                                 << u"7 1 0 16711680 9 Work\r\n"_s << u""_s;
         QTest::newRow("activate") << u"activate"_s << QStringList{u"6"_s} << 0
                                   << u"6 2 0 32768 0 Joy\r\n"_s << u""_s;
-        QTest::newRow("move before") << u"move"_s << QStringList{u"8"_s, u"5"_s, u"--before"_s}
-                                     << 0 << u"4 1 0 255 0 Emotions\r\n8 2 0 0 0 Paid\r\n"_s
-                                     << u""_s;
+        QTest::newRow("move before") << u"move"_s << QStringList{u"8"_s, u"5"_s, u"--before"_s} << 0
+                                     << u"4 1 0 255 0 Emotions\r\n8 2 0 0 0 Paid\r\n"_s << u""_s;
         QTest::newRow("move onto the top")
             << u"move"_s << QStringList{u"5"_s, u"0"_s, u"--before"_s} << 0
             << u"9 2 0 0 0 Bonus\r\n5 1 0 33023 0 Anger\r\n"_s + t << u""_s;
@@ -104,28 +104,29 @@ private Q_SLOTS:
         QTest::newRow("move into its own subtree")
             << u"move"_s << QStringList{u"4"_s, u"5"_s, u"--into"_s} << 1
             << u"into its own subtree"_s << u""_s;
-        QTest::newRow("move without a place") << u"move"_s << QStringList{u"8"_s, u"5"_s} << 1
-                                              << u"usage"_s << u""_s;
+        QTest::newRow("move without a place")
+            << u"move"_s << QStringList{u"8"_s, u"5"_s} << 1 << u"usage"_s << u""_s;
         QTest::newRow("sort") << u"sort"_s << QStringList{u"7"_s} << 0
-                              << u"7 1 0 16711680 8 Work\r\n9 2 0 0 0 Bonus\r\n8 2 0 0 0 Paid\r\n"_s << u""_s;
-        QTest::newRow("sort the top") << u"sort"_s << QStringList{u"0"_s} << 1
-                                      << u"top node"_s << u""_s;
+                              << u"7 1 0 16711680 8 Work\r\n9 2 0 0 0 Bonus\r\n8 2 0 0 0 Paid\r\n"_s
+                              << u""_s;
+        QTest::newRow("sort the top")
+            << u"sort"_s << QStringList{u"0"_s} << 1 << u"top node"_s << u""_s;
         QTest::newRow("delete into the Trash")
             << u"delete"_s << QStringList{u"4"_s} << 0
             << t + u"11 2 0 0 0 Old code\r\n4 2 0 255 0 Emotions\r\n5 3 0 33023 0 Anger\r\n"_s
             << u"moved into the Trash: node 4 \"Emotions\"\n"_s;
-        QTest::newRow("delete for good") << u"delete"_s << QStringList{u"11"_s} << 0 << t
-                                         << u"deleted 1 node\n"_s;
-        QTest::newRow("empty the Trash") << u"delete"_s << QStringList{u"10"_s, u"--lower"_s} << 0
-                                         << t << u"deleted 1 node\n"_s;
-        QTest::newRow("delete the Trash") << u"delete"_s << QStringList{u"10"_s} << 1
-                                          << u"Trash node itself stays"_s << u""_s;
-        QTest::newRow("delete the files node") << u"delete"_s << QStringList{u"1"_s} << 1
-                                               << u"files node is not deleted"_s << u""_s;
+        QTest::newRow("delete for good")
+            << u"delete"_s << QStringList{u"11"_s} << 0 << t << u"deleted 1 node\n"_s;
+        QTest::newRow("empty the Trash")
+            << u"delete"_s << QStringList{u"10"_s, u"--lower"_s} << 0 << t << u"deleted 1 node\n"_s;
+        QTest::newRow("delete the Trash")
+            << u"delete"_s << QStringList{u"10"_s} << 1 << u"Trash node itself stays"_s << u""_s;
+        QTest::newRow("delete the files node")
+            << u"delete"_s << QStringList{u"1"_s} << 1 << u"files node is not deleted"_s << u""_s;
         QTest::newRow("no such node") << u"delete"_s << QStringList{u"99"_s} << 1
                                       << u"no node has the identifier 99"_s << u""_s;
-        QTest::newRow("not a number") << u"pacify"_s << QStringList{u"x"_s} << 1
-                                      << u"not a node identifier: x"_s << u""_s;
+        QTest::newRow("not a number")
+            << u"pacify"_s << QStringList{u"x"_s} << 1 << u"not a node identifier: x"_s << u""_s;
         QTest::newRow("unknown option") << u"delete"_s << QStringList{u"5"_s, u"--all"_s} << 1
                                         << u"unknown option --all"_s << u""_s;
     }
@@ -189,8 +190,7 @@ private Q_SLOTS:
             CatalogContext context;
             context.tree = &tree;
             context.projectFolder = folder;
-            Catalog::OpenResult r =
-                Catalog::openCatalog(context, tree.findNodeById(2), 500, false);
+            Catalog::OpenResult r = Catalog::openCatalog(context, tree.findNodeById(2), 500, false);
             QVERIFY(r.catalog);
             QVERIFY(r.catalog->addSegment(10, 20, tree.findNodeById(11)));
             QVERIFY(r.catalog->addSegment(30, 40, tree.findNodeById(5)));
@@ -198,8 +198,8 @@ private Q_SLOTS:
         }
         auto codedIds = [&] {
             QList<int> ids;
-            const QString lines = QString::fromLatin1(
-                morlatest::readAll(catalogFileName(folder, text)));
+            const QString lines =
+                QString::fromLatin1(morlatest::readAll(catalogFileName(folder, text)));
             for (const QString &line : lines.split(u"\r\n"_s, Qt::SkipEmptyParts))
                 ids << line.simplified().split(u' ').at(2).toInt();
             return ids;

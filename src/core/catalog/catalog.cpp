@@ -40,8 +40,7 @@ struct IndexStep
 // Enters s into idx for a place between prev and next in the chain. The main segment heads
 // every chain but is in no index, so a segment right after it heads a run.
 template <typename Index>
-IndexStep indexAdd(Index &idx, Segment *s, const Segment *prev, Segment *next,
-                   const Segment *main)
+IndexStep indexAdd(Index &idx, Segment *s, const Segment *prev, Segment *next, const Segment *main)
 {
     const qint64 k = idx.key(s);
     if (prev != main && idx.key(prev) == k)
@@ -64,8 +63,7 @@ template <typename Index> void indexUndo(Index &idx, const IndexStep &step, Segm
 
 // Takes s out of idx, s still linked between prev and next.
 template <typename Index>
-void indexRemove(Index &idx, Segment *s, const Segment *prev, Segment *next,
-                 const Segment *main)
+void indexRemove(Index &idx, Segment *s, const Segment *prev, Segment *next, const Segment *main)
 {
     const qint64 k = idx.key(s);
     if (prev != main && idx.key(prev) == k)
@@ -143,7 +141,8 @@ LineKind parseLine(const char *p, const char *e, Record *r, QString *why)
         const qint64 hi = unsignedField ? kUInt32Max : qint64(kInt32Max);
         if ((tooLong || v < lo || v > hi) && i >= 4) {
             *why = u"field %1 (%2) is out of range, which the program does not need; the record "
-                   u"was kept"_s.arg(i + 1).arg(QString::fromLatin1(QByteArrayView(start, p - start)));
+                   u"was kept"_s.arg(i + 1)
+                       .arg(QString::fromLatin1(QByteArrayView(start, p - start)));
             for (int k = i; k < 6; ++k)
                 r->field[k] = 0;
             return LineKind::Record;
@@ -410,8 +409,7 @@ void Catalog::insert(Segment *s)
         throw;
     }
 
-    linkAfter<&Segment::m_prevByBegin, &Segment::m_nextByBegin>(afterBegin, s,
-                                                                        m_lastSegment);
+    linkAfter<&Segment::m_prevByBegin, &Segment::m_nextByBegin>(afterBegin, s, m_lastSegment);
     linkAfter<&Segment::m_prevByEnd, &Segment::m_nextByEnd>(afterEnd, s, m_lastByEnd);
     linkAfter<&Segment::m_prevByNode, &Segment::m_nextByNode>(afterNode, s, m_lastByNode);
     m_currentSegment = s;
@@ -699,7 +697,7 @@ int Catalog::writeCatalog(QString *error)
 // ---- reading -------------------------------------------------------------------------------
 
 Catalog::OpenResult Catalog::openCatalog(const CatalogContext &context, Node *fileNode,
-                                                 qint32 textLength, bool updateCounts)
+                                         qint32 textLength, bool updateCounts)
 {
     OpenResult r;
     std::unique_ptr<Catalog> cat(new Catalog(context, fileNode));
@@ -736,8 +734,7 @@ Catalog::OpenResult Catalog::openCatalog(const CatalogContext &context, Node *fi
 }
 
 Catalog::OpenResult Catalog::readCatalog(const CatalogContext &context, Node *fileNode,
-                                                 qint32 textLength, bool updateCounts,
-                                                 QIODevice &file)
+                                         qint32 textLength, bool updateCounts, QIODevice &file)
 {
     OpenResult r;
     std::unique_ptr<Catalog> cat(new Catalog(context, fileNode));

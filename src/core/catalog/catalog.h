@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/catalog/segmentrunindex.h"
 #include "core/catalog/segment.h"
+#include "core/catalog/segmentrunindex.h"
 
 #include <QByteArray>
 #include <QString>
@@ -188,7 +188,7 @@ private:
     bool m_levelsChanged = false;
     int m_unleveledCount = 0;
     bool m_numbersExhausted = false;
-    bool m_readWhole = true; // false when memory ran out while reading: never written then
+    bool m_readWhole = true;    // false when memory ran out while reading: never written then
     bool m_readProblem = false; // read with warnings: the file is kept beside itself first
 
     std::vector<std::unique_ptr<unsigned char[]>> m_slabs;

@@ -1,9 +1,9 @@
 #include "core/catalog/catalogreindex.h"
 
-#include "core/project/projectsession.h"
 #include "core/catalog/catalog.h"
 #include "core/catalog/variabletablecounter.h"
 #include "core/platform/progress.h"
+#include "core/project/projectsession.h"
 
 using namespace Qt::StringLiterals;
 

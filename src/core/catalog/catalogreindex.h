@@ -20,6 +20,6 @@ struct ReindexResult
 
 // Brings every catalog of the project in line with the tree: for each text-file node in order
 // the catalog is read (codings of nodes no longer in the tree are dropped, the rest ordered by
-// the tree) and written back, and then its "NumCod" in the files node's table is refreshed. Drives the
-// files bar of progress (may be null). Clears reindexPending.
+// the tree) and written back, and then its "NumCod" in the files node's table is refreshed. Drives
+// the files bar of progress (may be null). Clears reindexPending.
 ReindexResult reindexCatalogs(ProjectSession &state, ProgressReporter *progress);

@@ -18,8 +18,8 @@ QString PendingCounts::setCount(Node *tableNode, const QString &rowName, int cou
     return {};
 }
 
-QString PendingCounts::addToCount(Node *tableNode, const QString &rowName,
-                                  Qt::CaseSensitivity cs, int delta)
+QString PendingCounts::addToCount(Node *tableNode, const QString &rowName, Qt::CaseSensitivity cs,
+                                  int delta)
 {
     if (!tableNode)
         return {};

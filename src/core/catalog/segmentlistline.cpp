@@ -8,8 +8,8 @@ QString segmentListLine(qint32 number, const ListPlace &begin, const ListPlace &
     // The third conversion is always a space: the place once meant for a kind of segment.
     return QString::asprintf("- (%4d) %c: %5d/%4d:%2d -> %5d/%4d:%2d ", int(number), ' ',
                              int(begin.position), begin.line, begin.column, int(end.position),
-                             end.line, end.column)
-           + nodePath;
+                             end.line, end.column) +
+           nodePath;
 }
 
 std::optional<qint32> segmentListNumber(QStringView line)

@@ -23,8 +23,7 @@ QString segmentMemoPath(const QString &projectFolder, qint32 fileId, qint32 numb
     return segmentMemoFolder(projectFolder, fileId) + u'/' + segmentMemoFileName(number);
 }
 
-bool deleteSegmentMemo(const QString &projectFolder, qint32 fileId, qint32 number,
-                       QString *error)
+bool deleteSegmentMemo(const QString &projectFolder, qint32 fileId, qint32 number, QString *error)
 {
     const QString path = segmentMemoPath(projectFolder, fileId, number);
     if (!QFileInfo(path).isFile())
@@ -34,7 +33,7 @@ bool deleteSegmentMemo(const QString &projectFolder, qint32 fileId, qint32 numbe
         return true;
     if (error)
         *error = u"The memo file %1 cannot be deleted: %2"_s.arg(QDir::toNativeSeparators(path),
-                                                                file.errorString());
+                                                                 file.errorString());
     return false;
 }
 
@@ -48,8 +47,8 @@ bool setAsideStaleSegmentMemo(const QString &projectFolder, qint32 fileId, qint3
     const QString base = u"unattached-"_s + segmentMemoFileName(number);
     QString target = folder + u'/' + base;
     for (int k = 2; QFileInfo::exists(target); ++k)
-        target = folder + u"/unattached-"_s + QString::number(k) + u'-' +
-                 segmentMemoFileName(number);
+        target =
+            folder + u"/unattached-"_s + QString::number(k) + u'-' + segmentMemoFileName(number);
     if (!QFile::rename(path, target)) {
         if (error)
             *error = u"The memo file %1 belongs to no segment and cannot be set aside."_s.arg(

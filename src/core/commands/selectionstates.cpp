@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The six ways of adding a node: the node edit menu, the popup and the coding bar.
-const QString kAddItems[] = {u"SubNode"_s,   u"SideNode"_s,     u"PopAddSub"_s,
+const QString kAddItems[] = {u"SubNode"_s,    u"SideNode"_s,     u"PopAddSub"_s,
                              u"PopAddSide"_s, u"CodingAddSub"_s, u"CodingAddSide"_s};
 
 } // namespace

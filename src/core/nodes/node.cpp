@@ -2,8 +2,7 @@
 
 Node::Node(const QString &name, int state, qint32 id, qint32 flags, quint32 color)
     : data(id, flags, color), m_name(name), m_state(state)
-{
-}
+{}
 
 // The subtree goes leaf by leaf from a list, so that a deep tree is not destroyed by recursion
 // through the children's destructors.

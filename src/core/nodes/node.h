@@ -43,7 +43,7 @@ public:
     int childCount() const { return int(m_children.size()); }
     Node *child(int i) const { return m_children[size_t(i)].get(); }
     const std::vector<std::unique_ptr<Node>> &children() const { return m_children; }
-    int row() const; // index among the parent's children; 0 for the top node
+    int row() const;   // index among the parent's children; 0 for the top node
     int level() const; // the top node 0, its children 1, ...
     bool hasChildren() const { return !m_children.empty(); }
     // True when this node lies (at any depth) below ancestor.
@@ -51,16 +51,8 @@ public:
 
     // Pre-order walk of this node and everything below it. The walk keeps its own stack, so a
     // tree of any depth is walked without deep recursion.
-    template <typename F>
-    void forEach(F &&f)
-    {
-        walk(this, f);
-    }
-    template <typename F>
-    void forEach(F &&f) const
-    {
-        walk(this, f);
-    }
+    template <typename F> void forEach(F &&f) { walk(this, f); }
+    template <typename F> void forEach(F &&f) const { walk(this, f); }
 
 private:
     friend class NodeTree;
@@ -70,8 +62,7 @@ private:
     std::vector<std::unique_ptr<Node>> m_children;
     mutable int m_order = -1; // pre-order position, kept by NodeTree
 
-    template <typename N, typename F>
-    static void walk(N *start, F &f)
+    template <typename N, typename F> static void walk(N *start, F &f)
     {
         std::vector<std::pair<N *, size_t>> stack; // a node and the next child to visit
         f(start);

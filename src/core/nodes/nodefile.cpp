@@ -29,8 +29,7 @@ void appendLine(const Node *n, int level, QString &out)
 }
 
 // Reads one decimal integer after spaces or tabs, from pos on; advances pos.
-template <typename T>
-bool readNumber(QStringView line, qsizetype &pos, T *out)
+template <typename T> bool readNumber(QStringView line, qsizetype &pos, T *out)
 {
     while (pos < line.size() && (line[pos] == u' ' || line[pos] == u'\t'))
         ++pos;
@@ -224,8 +223,8 @@ NodeFileResult parseNodeFile(NodeTree &tree, const QByteArray &bytes, const QStr
         Node *raw = node.get();
         if (!top) {
             if (level != 0) {
-                fail(lineNo, u"the first node has level "_s + QString::number(level) +
-                                 u", not 0"_s);
+                fail(lineNo,
+                     u"the first node has level "_s + QString::number(level) + u", not 0"_s);
                 break;
             }
             top = std::move(node);

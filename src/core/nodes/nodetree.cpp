@@ -44,8 +44,8 @@ Node *NodeTree::insertNode(Node *parent, int row, std::unique_ptr<Node> node)
     return raw;
 }
 
-Node *NodeTree::appendChild(Node *parent, const QString &name, int state, qint32 id,
-                            qint32 flags, quint32 color)
+Node *NodeTree::appendChild(Node *parent, const QString &name, int state, qint32 id, qint32 flags,
+                            quint32 color)
 {
     return insertNode(parent, -1, std::make_unique<Node>(name, state, id, flags, color));
 }

@@ -54,7 +54,8 @@ public:
     // Refused (false) when newParent is node itself or lies below it.
     bool moveNode(Node *node, Node *newParent, int row);
     // Reorders parent's children by lessThan (a stable sort).
-    void sortChildren(Node *parent, const std::function<bool(const Node *, const Node *)> &lessThan);
+    void sortChildren(Node *parent,
+                      const std::function<bool(const Node *, const Node *)> &lessThan);
 
     void setName(Node *node, const QString &name);
     void setState(Node *node, int state);

@@ -1,9 +1,9 @@
 #include "core/nodes/treeeditor.h"
 
-#include "core/project/projectsession.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/codepage.h"
 #include "core/platform/dbase/dbftable.h"
+#include "core/project/projectsession.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -22,9 +22,9 @@ class QCollator;
 class TreeEditor final
 {
 public:
-    enum class Place { Sub, Side };                // add as the last child of S, or of S's parent
+    enum class Place { Sub, Side }; // add as the last child of S, or of S's parent
     enum class ColorScope { This, ThisAndBelow, Below };
-    enum class DropPlace { Before, Into };         // before the target, or as its last child
+    enum class DropPlace { Before, Into };          // before the target, or as its last child
     enum class DeleteStep { None, ToTrash, Purge }; // what a delete command will do
 
     // Typed names are at most this long (the dialogs' edit boxes hold no more).

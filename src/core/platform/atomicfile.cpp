@@ -163,9 +163,8 @@ QStringList removeLeftoverTemporaries(const QString &folder)
 {
     // "_$tbl.dbf" itself may hold the only copy of a table's rows: the tables' own recovery
     // deals with it; its index alone is of no use.
-    static const QRegularExpression leftover(
-        uR"(^(.+\.(cat|nod|dbf|mdx|rtf)\.[A-Za-z0-9]{6})$)"_s,
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression leftover(uR"(^(.+\.(cat|nod|dbf|mdx|rtf)\.[A-Za-z0-9]{6})$)"_s,
+                                             QRegularExpression::CaseInsensitiveOption);
     const bool tableRebuildLeft = QFileInfo::exists(QDir(folder).filePath(u"_$tbl.dbf"_s));
     QStringList removed;
     const QDir dir(folder);

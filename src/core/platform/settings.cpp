@@ -15,15 +15,11 @@ int readInt(const QSettings &s, const QString &name, int fallback)
 
 } // namespace
 
-SettingsStore::SettingsStore()
-    : m_settings(std::make_unique<QSettings>(u"Vorne"_s, u"Morla"_s))
-{
-}
+SettingsStore::SettingsStore() : m_settings(std::make_unique<QSettings>(u"Vorne"_s, u"Morla"_s)) {}
 
 SettingsStore::SettingsStore(const QString &iniPath)
     : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
-{
-}
+{}
 
 SettingsStore::~SettingsStore() = default;
 

@@ -12,11 +12,11 @@ class QSettings;
 // as a string; a value that is missing or not a decimal number reads as its default.
 struct StoredSettings
 {
-    QString lastProject;  // "proj1"
-    int top = 100;        // "Mtop"
-    int left = 200;       // "Mleft"
-    int width = 500;      // "Mwidth"
-    int height = 350;     // "Mheight"
+    QString lastProject; // "proj1"
+    int top = 100;       // "Mtop"
+    int left = 200;      // "Mleft"
+    int width = 500;     // "Mwidth"
+    int height = 350;    // "Mheight"
 };
 
 class SettingsStore final

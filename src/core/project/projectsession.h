@@ -19,20 +19,20 @@ public:
 
     NodeTree tree;
 
-    QString programFolder; // folder of the running program, with a trailing separator
-    QString lastProject;   // folder of the project last created or opened ("proj1")
+    QString programFolder;    // folder of the running program, with a trailing separator
+    QString lastProject;      // folder of the project last created or opened ("proj1")
     bool projectOpen = false; // the command state in which a project is open
 
-    QString projectName;   // empty exactly when no project is open
+    QString projectName; // empty exactly when no project is open
     QString projectFolder;
-    QString projectBase;   // projectFolder + "/" + projectName
+    QString projectBase; // projectFolder + "/" + projectName
 
     QString currentTextFile;         // the text open in the coding window
     Node *currentFileNode = nullptr; // the text-file node being coded or reported on
     Node *currentVarNode = nullptr;  // the values node whose table is current, or null
     bool codingOpen = false;
-    bool reindexPending = false;     // catalogs must be brought in line with the tree first
-    bool deletingNodes = false;      // a confirmed deletion from the Trash is under way
+    bool reindexPending = false; // catalogs must be brought in line with the tree first
+    bool deletingNodes = false;  // a confirmed deletion from the Trash is under way
 
     // The nodes picked for the next retrieval (the code table and the exports leave their own
     // chains here); discarded when one of its nodes is destroyed.

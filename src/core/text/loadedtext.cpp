@@ -101,7 +101,7 @@ bool readFile(const QString &path, QByteArray *bytes, QString *error)
     if (!file.isSequential() && file.size() > g_sizeLimit) {
         *error = u"Cannot read the text file %1: it is %2, more than the %3 a text may have "
                  u"(the setting \"MaxTextMB\")"_s.arg(path, megabytes(file.size()),
-                                                       megabytes(g_sizeLimit));
+                                                      megabytes(g_sizeLimit));
         return false;
     }
     // The limit holds for a file that grows while it is read, too.

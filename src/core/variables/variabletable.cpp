@@ -222,7 +222,8 @@ TableLoadResult openVariableTables(NodeTree &tree, const QString &projectFolder)
         r.current = n;
         const DbfTable &dbf = variableTable(n)->dbf();
         if (!dbf.damage().isEmpty())
-            r.warnings.append(dbf.damage() + u" The file as it is now will be kept beside it as \""_s +
+            r.warnings.append(dbf.damage() +
+                              u" The file as it is now will be kept beside it as \""_s +
                               QFileInfo(dbf.path()).fileName() +
                               u".damaged-<date>\" before it is next written."_s);
         if (!dbf.indexWarning().isEmpty())

@@ -11,9 +11,9 @@ class QTextEdit;
 // the bar follows the text when it scrolls by pixels; the margin subtracts the scroll offset.
 struct SegmentBar
 {
-    int x = 0;           // the segment's level times 7
-    qreal top = 0;       // the top of the line that holds the segment's begin
-    qreal bottom = 0;    // the top of the line after the line of its end
+    int x = 0;                    // the segment's level times 7
+    qreal top = 0;                // the top of the line that holds the segment's begin
+    qreal bottom = 0;             // the top of the line after the line of its end
     bool bottomBelowView = false; // the end lies below the view: the bar runs off the bottom
     QColor color;
     QChar letter;

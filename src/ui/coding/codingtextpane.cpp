@@ -54,12 +54,12 @@ void CodingTextPane::showDocument(QTextDocument *document)
         setDocument(nullptr); // a fresh empty document of the pane's own
     }
     // Colour changes relayout the blocks they touch; the index of those blocks is taken anew.
-    m_contentsConnection = connect(this->document(), &QTextDocument::contentsChange, this,
-                                   [this](int from, int, int) {
-                                       const int n = this->document()->findBlock(from).blockNumber();
-                                       if (n >= 0 && size_t(n) + 1 < m_firstLine.size())
-                                           m_firstLine.resize(size_t(n) + 1);
-                                   });
+    m_contentsConnection =
+        connect(this->document(), &QTextDocument::contentsChange, this, [this](int from, int, int) {
+            const int n = this->document()->findBlock(from).blockNumber();
+            if (n >= 0 && size_t(n) + 1 < m_firstLine.size())
+                m_firstLine.resize(size_t(n) + 1);
+        });
     forgetLayout();
 }
 
@@ -72,7 +72,8 @@ void CodingTextPane::forgetLayout()
 QTextBlock CodingTextPane::laidOutBlock(int docPos)
 {
     QTextDocument *doc = document();
-    QTextBlock block = doc->findBlock(std::clamp(docPos, 0, std::max(0, doc->characterCount() - 1)));
+    QTextBlock block =
+        doc->findBlock(std::clamp(docPos, 0, std::max(0, doc->characterCount() - 1)));
     if (!block.isValid())
         block = doc->lastBlock();
     // Asking for the block's rectangle makes the layout reach it (and everything before it).

@@ -59,7 +59,8 @@ void EditorRuler::mouseMoveEvent(QMouseEvent *e)
 {
     if (m_dragging == None)
         return;
-    setMarkerLeft(m_dragging, qBound(0, int(e->position().x()) - m_dragOffset, width() - markerWidth));
+    setMarkerLeft(m_dragging,
+                  qBound(0, int(e->position().x()) - m_dragOffset, width() - markerWidth));
 }
 
 void EditorRuler::mouseReleaseEvent(QMouseEvent *)

@@ -2,14 +2,14 @@
 
 #include "core/platform/programtitle.h"
 
-#include "core/project/projectsession.h"
-#include "ui/shell/workbench.h"
-#include "ui/editor/editorruler.h"
-#include "core/text/loadedtext.h"
 #include "core/platform/atomicfile.h"
 #include "core/platform/codepage.h"
-#include "ui/shell/interaction.h"
 #include "core/platform/rtf/rtfwriter.h"
+#include "core/project/projectsession.h"
+#include "core/text/loadedtext.h"
+#include "ui/editor/editorruler.h"
+#include "ui/shell/interaction.h"
+#include "ui/shell/workbench.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -84,7 +84,8 @@ void EditorWindow::buildUi()
     QAction *fileNew = makeAction(u"FileNew"_s, u"&New"_s, u"Create a new file"_s);
     QAction *fileOpen = makeAction(u"FileOpen"_s, u"&Open..."_s, u"Open an existing file"_s);
     QAction *fileSave = makeAction(u"FileSave"_s, u"&Save"_s, u"Save current file"_s);
-    QAction *fileSaveAs = makeAction(u"FileSaveAs"_s, u"Save &As..."_s, u"Save current file under a new name"_s);
+    QAction *fileSaveAs =
+        makeAction(u"FileSaveAs"_s, u"Save &As..."_s, u"Save current file under a new name"_s);
     QAction *filePrint = makeAction(u"FilePrint"_s, u"&Print"_s, u"Print current file"_s);
     QAction *fileExit = makeAction(u"FileExit"_s, u"E&xit"_s, u"Close the editor"_s);
     QAction *undo = makeAction(u"EditUndo"_s, u"&Undo"_s, u"Undo the last change"_s);
@@ -236,7 +237,8 @@ void EditorWindow::buildUi()
     connect(m_edit, &QTextEdit::cursorPositionChanged, this, &EditorWindow::updateControls);
     connect(m_edit, &QTextEdit::currentCharFormatChanged, this, &EditorWindow::updateControls);
     // paragraph formats change without the caret moving
-    connect(m_edit->document(), &QTextDocument::contentsChanged, this, &EditorWindow::updateControls);
+    connect(m_edit->document(), &QTextDocument::contentsChanged, this,
+            &EditorWindow::updateControls);
     connect(m_ruler, &EditorRuler::markerDropped, this,
             [this](EditorRuler::Marker m) { markerDropped(m); });
     applyFormattingRectangle();
@@ -440,9 +442,8 @@ bool EditorWindow::saveEditorAs(const QString &name)
     QString proposed = name;
     if (proposed.isEmpty() || proposed == untitled || QFileInfo(proposed).isRelative())
         proposed = dialogFolder() + u'/' + QFileInfo(name.isEmpty() ? untitled : name).fileName();
-    QString path = m_ui.saveFileName(u"Save As"_s, proposed,
-                                     u"Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt)"_s,
-                                     this);
+    QString path = m_ui.saveFileName(
+        u"Save As"_s, proposed, u"Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt)"_s, this);
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
@@ -539,8 +540,9 @@ void EditorWindow::updateControls()
     action(u"Underline"_s)->setChecked(cf.fontUnderline());
     QTextCursor c = m_edit->textCursor();
     action(u"Bullets"_s)->setChecked(c.currentList() != nullptr);
-    const int size = qRound(cf.fontPointSize() > 0 ? cf.fontPointSize()
-                                                   : m_edit->document()->defaultFont().pointSizeF());
+    const int size =
+        qRound(cf.fontPointSize() > 0 ? cf.fontPointSize()
+                                      : m_edit->document()->defaultFont().pointSizeF());
     if (size > 0)
         m_size->setValue(size);
     const QStringList families = cf.fontFamilies().toStringList();

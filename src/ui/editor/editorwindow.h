@@ -88,7 +88,7 @@ protected:
 private:
     QAction *makeAction(const QString &name, const QString &text, const QString &hint);
     void buildUi();
-    void updateControls();     // tool bar and ruler in line with the selection
+    void updateControls(); // tool bar and ruler in line with the selection
     void markerDropped(int marker);
     void applyFormattingRectangle();
     void sizeTyped(const QString &text);

@@ -1,11 +1,11 @@
 #include "ui/project/newprojectdialog.h"
 
-#include "ui/shell/interaction.h"
-#include "ui/project/folderlist.h"
-#include "ui/project/placesselector.h"
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectname.h"
+#include "ui/project/folderlist.h"
 #include "ui/project/makefolderdialog.h"
+#include "ui/project/placesselector.h"
+#include "ui/shell/interaction.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

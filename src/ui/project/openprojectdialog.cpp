@@ -89,8 +89,8 @@ bool OpenProjectDialog::isProjectEntry()
     m_entry->setText(text);
     // A folder named like a project is one only with its files table: the dialog says the
     // same as opening it would.
-    if (!text.contains(u".mpf"_s)
-        || !QFileInfo(m_folders->highlightedPath() + u"/db1.dbf"_s).isFile()) {
+    if (!text.contains(u".mpf"_s) ||
+        !QFileInfo(m_folders->highlightedPath() + u"/db1.dbf"_s).isFile()) {
         m_verdict->setText(u"contains no project"_s);
         m_ok->setEnabled(false);
         return false;

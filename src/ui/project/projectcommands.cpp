@@ -1,14 +1,14 @@
 #include "ui/project/projectcommands.h"
 
-#include "ui/shell/workbench.h"
-#include "ui/shell/interaction.h"
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectname.h"
 #include "core/project/textfiles.h"
-#include "ui/project/newprojectdialog.h"
-#include "ui/project/textfilechooser.h"
-#include "ui/project/removetextfilesdialog.h"
 #include "core/variables/variabletable.h"
+#include "ui/project/newprojectdialog.h"
+#include "ui/project/removetextfilesdialog.h"
+#include "ui/project/textfilechooser.h"
+#include "ui/shell/interaction.h"
+#include "ui/shell/workbench.h"
 
 #include <QAction>
 #include <QTreeView>
@@ -93,7 +93,8 @@ bool createProject(Workbench &w)
 
 bool chooseFiles(Workbench &w, const QStringList &initial, QStringList *chosen)
 {
-    TextFileChooser chooser(w.interaction(), w.state().projectName, w.defaultTextFont(), w.widget());
+    TextFileChooser chooser(w.interaction(), w.state().projectName, w.defaultTextFont(),
+                            w.widget());
     chooser.setChosen(initial);
     if (w.interaction().exec(chooser) != QDialog::Accepted)
         return false;

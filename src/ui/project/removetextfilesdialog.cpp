@@ -16,8 +16,8 @@ constexpr int IdRole = Qt::UserRole;
 
 } // namespace
 
-RemoveTextFilesDialog::RemoveTextFilesDialog(const QList<QPair<QString, qint32>> &files, Remover remove,
-                     const QFont &listFont, QWidget *parent)
+RemoveTextFilesDialog::RemoveTextFilesDialog(const QList<QPair<QString, qint32>> &files,
+                                             Remover remove, const QFont &listFont, QWidget *parent)
     : QDialog(parent), m_removeFile(std::move(remove)), m_list(new QListWidget(this)),
       m_remove(new QPushButton(u"&Remove "_s, this)), m_done(new QPushButton(u"&Done"_s, this))
 {

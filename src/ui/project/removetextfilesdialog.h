@@ -22,8 +22,8 @@ public:
     using Remover = std::function<void(qint32 nodeId)>;
 
     // files: each text file's path and its node's identifier, in tree order.
-    RemoveTextFilesDialog(const QList<QPair<QString, qint32>> &files, Remover remove, const QFont &listFont,
-              QWidget *parent = nullptr);
+    RemoveTextFilesDialog(const QList<QPair<QString, qint32>> &files, Remover remove,
+                          const QFont &listFont, QWidget *parent = nullptr);
     ~RemoveTextFilesDialog() override;
 
     QListWidget *fileList() const { return m_list; }

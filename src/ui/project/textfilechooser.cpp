@@ -1,10 +1,10 @@
 #include "ui/project/textfilechooser.h"
 
-#include "ui/shell/interaction.h"
+#include "core/project/textfiles.h"
 #include "ui/project/foldercontents.h"
 #include "ui/project/folderlist.h"
 #include "ui/project/placesselector.h"
-#include "core/project/textfiles.h"
+#include "ui/shell/interaction.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,7 +23,7 @@
 using namespace Qt::StringLiterals;
 
 TextFileChooser::TextFileChooser(Interaction &ui, const QString &projectName, const QFont &listFont,
-                       QWidget *parent)
+                                 QWidget *parent)
     : QDialog(parent), m_ui(ui), m_projectName(projectName),
       m_contents(new FolderContents(FolderContents::Kind::Files, this)),
       m_places(new PlacesSelector(this)), m_folders(new FolderList(this)),

@@ -23,7 +23,7 @@ class TextFileChooser final : public QDialog
 
 public:
     TextFileChooser(Interaction &ui, const QString &projectName, const QFont &listFont,
-               QWidget *parent = nullptr);
+                    QWidget *parent = nullptr);
     ~TextFileChooser() override;
 
     // The files already in the project, shown as chosen and never offered.

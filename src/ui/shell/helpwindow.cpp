@@ -1,16 +1,16 @@
 #include "ui/shell/helpwindow.h"
 
 #include <QFile>
-#include <QUrl>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QHBoxLayout>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -63,12 +63,10 @@ HelpWindow::HelpWindow(const QString &helpFile, QWidget *parent)
     resize(820, 560);
 
     connect(m_search, &QLineEdit::textChanged, this, &HelpWindow::filterTopics);
-    connect(m_topics, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
-        showTopic(item->data(Qt::UserRole).toString());
-    });
-    connect(m_topics, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        showTopic(item->data(Qt::UserRole).toString());
-    });
+    connect(m_topics, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { showTopic(item->data(Qt::UserRole).toString()); });
+    connect(m_topics, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { showTopic(item->data(Qt::UserRole).toString()); });
     load();
 }
 

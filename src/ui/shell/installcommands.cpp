@@ -1,16 +1,16 @@
 #include "ui/shell/installcommands.h"
 
-#include "ui/shell/workbench.h"
 #include "ui/analysis/analysiscommands.h"
 #include "ui/coding/codingwindow.h"
 #include "ui/coding/prestructuredwindow.h"
 #include "ui/editor/editorwindow.h"
-#include "ui/tree/nodememo.h"
-#include "ui/tree/treecommands.h"
 #include "ui/project/cleanupcommands.h"
 #include "ui/project/projectcommands.h"
-#include "ui/shell/upgradecommand.h"
 #include "ui/retrieval/retrievalcommands.h"
+#include "ui/shell/upgradecommand.h"
+#include "ui/shell/workbench.h"
+#include "ui/tree/nodememo.h"
+#include "ui/tree/treecommands.h"
 #include "ui/variables/variablecommands.h"
 
 void installCommands(Workbench &w)

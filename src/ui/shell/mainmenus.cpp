@@ -8,9 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTreeView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 // access key, hint and help context, each an action named for its command.
 
 QAction *MainWindow::makeAction(const QString &objectName, const QString &caption, int helpContext,
-                            const QString &hint)
+                                const QString &hint)
 {
     auto *a = new QAction(caption, this);
     a->setObjectName(objectName);
@@ -31,7 +31,7 @@ QAction *MainWindow::makeAction(const QString &objectName, const QString &captio
 }
 
 QMenu *MainWindow::makeMenu(const QString &objectName, const QString &caption, int helpContext,
-                        const QString &hint)
+                            const QString &hint)
 {
     auto *m = new QMenu(caption, this);
     m->setObjectName(u"menu"_s + objectName);
@@ -134,10 +134,11 @@ void MainWindow::buildMenus()
 
     QAction *label1 = makeAction(u"MainMenuLabel"_s, u"       <--- Main menu"_s, 4000);
 
-    m_barActions[MainMenu1] = {project->menuAction(), edit->menuAction(),    code->menuAction(),
-                               retrieve->menuAction(), analyze->menuAction(), calculate->menuAction(),
-                               options->menuAction(),  bar,                   help->menuAction(),
-                               label1};
+    m_barActions[MainMenu1] = {project->menuAction(), edit->menuAction(),
+                               code->menuAction(),    retrieve->menuAction(),
+                               analyze->menuAction(), calculate->menuAction(),
+                               options->menuAction(), bar,
+                               help->menuAction(),    label1};
 
     // Node-editing menu bar.
     QMenu *add = makeMenu(u"Add"_s, u"&Add"_s, 3150);
@@ -174,8 +175,12 @@ void MainWindow::buildMenus()
     item(print, u"PrintFromSelected"_s, u"From selected"_s, 3290);
     QAction *ret = makeAction(u"Return"_s, u"&Return"_s);
     QAction *label2 = makeAction(u"EditNodeMenuLabel"_s, u"       <---  Edit node menu"_s, 4000);
-    m_barActions[MainMenu2] = {add->menuAction(),   del->menuAction(), edit2->menuAction(),
-                               tools->menuAction(), ret,               label2};
+    m_barActions[MainMenu2] = {add->menuAction(),
+                               del->menuAction(),
+                               edit2->menuAction(),
+                               tools->menuAction(),
+                               ret,
+                               label2};
 
     // Coding menu bar.
     QMenu *addNode = makeMenu(u"AddNode"_s, u"&Add node"_s);
@@ -207,8 +212,9 @@ void MainWindow::buildMenus()
         setCommandState(true);
         showMenuBar(MainMenu1);
     });
-    connectTo(u"Bar"_s, [this] { m_ui.message(u"How are you?"_s, u"Hello"_s,
-                                              Interaction::Icon::None, Interaction::Ok, this); });
+    connectTo(u"Bar"_s, [this] {
+        m_ui.message(u"How are you?"_s, u"Hello"_s, Interaction::Icon::None, Interaction::Ok, this);
+    });
     connectTo(u"DefaultTextFont"_s, &MainWindow::chooseDefaultFont);
     connectTo(u"About"_s, [this] { m_ui.exec(*m_about); });
     connectTo(u"HelpContents"_s, [this] { helpWindow()->showContents(); });
@@ -234,14 +240,49 @@ void MainWindow::buildMenus()
     // The coding window sets what these two do besides the pick.
     connectTo(u"CodeUsingLatest"_s, [this] { runPick(); });
     connectTo(u"CancelPick"_s, [this] { endPick(); });
-    later({u"New", u"Open", u"CleanupExcl", u"CleanupIncl", u"NamesAdd", u"NamesRemove", u"VariablesAdd",
-           u"VariablesRemove", u"FileValues", u"FixedLineLength", u"EditValues", u"EditText",
-           u"Unstructured", u"Prestructured", u"SetNodes", u"RetrieveSegments", u"RetrieveMemos",
-           u"RetrieveBoth", u"TableOutput", u"SpssOutput", u"SpssAccumulated", u"StataOutput",
-           u"Coincidence", u"Upgrade", u"SubNode", u"SideNode", u"DeleteLower", u"DeleteThis",
-           u"NodeMemo", u"NodeName", u"ColorThis", u"ColorThisBelow", u"ColorBelow", u"Activate",
-           u"Pacify", u"NodeValues", u"Selection", u"SortSubTree", u"ValuesCreate",
-           u"ValuesRemove", u"PrintTotal", u"PrintFromSelected", u"CodingAddSub",
+    later({u"New",
+           u"Open",
+           u"CleanupExcl",
+           u"CleanupIncl",
+           u"NamesAdd",
+           u"NamesRemove",
+           u"VariablesAdd",
+           u"VariablesRemove",
+           u"FileValues",
+           u"FixedLineLength",
+           u"EditValues",
+           u"EditText",
+           u"Unstructured",
+           u"Prestructured",
+           u"SetNodes",
+           u"RetrieveSegments",
+           u"RetrieveMemos",
+           u"RetrieveBoth",
+           u"TableOutput",
+           u"SpssOutput",
+           u"SpssAccumulated",
+           u"StataOutput",
+           u"Coincidence",
+           u"Upgrade",
+           u"SubNode",
+           u"SideNode",
+           u"DeleteLower",
+           u"DeleteThis",
+           u"NodeMemo",
+           u"NodeName",
+           u"ColorThis",
+           u"ColorThisBelow",
+           u"ColorBelow",
+           u"Activate",
+           u"Pacify",
+           u"NodeValues",
+           u"Selection",
+           u"SortSubTree",
+           u"ValuesCreate",
+           u"ValuesRemove",
+           u"PrintTotal",
+           u"PrintFromSelected",
+           u"CodingAddSub",
            u"CodingAddSide"});
 }
 

@@ -3,20 +3,20 @@
 #include "core/commands/selectionstates.h"
 #include "core/platform/programtitle.h"
 
-#include "ui/shell/aboutdialog.h"
-#include "ui/shell/installcommands.h"
-#include "ui/shell/messagewindow.h"
-#include "ui/shell/progresswindow.h"
 #include "core/catalog/catalogreindex.h"
 #include "core/nodes/nodefile.h"
-#include "ui/tree/nodetreemodel.h"
-#include "ui/shell/helpwindow.h"
-#include "ui/shell/interaction.h"
 #include "core/platform/settings.h"
 #include "core/platform/wincolor.h"
 #include "core/project/projectlifecycle.h"
-#include "ui/project/openprojectdialog.h"
 #include "core/variables/variabletable.h"
+#include "ui/project/openprojectdialog.h"
+#include "ui/shell/aboutdialog.h"
+#include "ui/shell/helpwindow.h"
+#include "ui/shell/installcommands.h"
+#include "ui/shell/interaction.h"
+#include "ui/shell/messagewindow.h"
+#include "ui/shell/progresswindow.h"
+#include "ui/tree/nodetreemodel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -204,8 +204,9 @@ void MainWindow::updateLastProjectItem()
 
 void MainWindow::updateTitle()
 {
-    setWindowTitle(m_state.hasProject() ? programTitle() + u" - using project "_s + m_state.projectName
-                                       : programTitle());
+    setWindowTitle(m_state.hasProject()
+                       ? programTitle() + u" - using project "_s + m_state.projectName
+                       : programTitle());
 }
 
 void MainWindow::onSelectionChanged()

@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -23,11 +23,21 @@ int QtInteraction::message(const QString &text, const QString &caption, Icon ico
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     QMessageBox::StandardButtons std;
     if (buttons & Ok)
@@ -41,10 +51,14 @@ int QtInteraction::message(const QString &text, const QString &caption, Icon ico
     box.setStandardButtons(std);
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
-    case QMessageBox::Ok: return Ok;
-    case QMessageBox::Yes: return Yes;
-    case QMessageBox::No: return No;
-    default: return (buttons & Ok) && !(buttons & Cancel) ? Ok : Cancel;
+    case QMessageBox::Ok:
+        return Ok;
+    case QMessageBox::Yes:
+        return Yes;
+    case QMessageBox::No:
+        return No;
+    default:
+        return (buttons & Ok) && !(buttons & Cancel) ? Ok : Cancel;
     }
 }
 
@@ -94,7 +108,10 @@ namespace {
 class HideWatcher final : public QObject
 {
 public:
-    HideWatcher(QWidget &w, QEventLoop &loop) : QObject(&w), m_loop(loop) { w.installEventFilter(this); }
+    HideWatcher(QWidget &w, QEventLoop &loop) : QObject(&w), m_loop(loop)
+    {
+        w.installEventFilter(this);
+    }
     bool eventFilter(QObject *, QEvent *e) override
     {
         if (e->type() == QEvent::Hide)

@@ -14,8 +14,7 @@
 
 using namespace Qt::StringLiterals;
 
-NewNodeDialog::NewNodeDialog(const QString &proposedName, const QColor &oldColor,
-                             QWidget *parent)
+NewNodeDialog::NewNodeDialog(const QString &proposedName, const QColor &oldColor, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_name(new QLineEdit(this)), m_changeColor(new QCheckBox(u"&Change color "_s, this)),

@@ -1,10 +1,10 @@
 #include "ui/tree/nodememo.h"
 
-#include "ui/shell/workbench.h"
-#include "ui/editor/editorwindow.h"
 #include "core/nodes/treeprinter.h"
 #include "core/platform/datetext.h"
+#include "ui/editor/editorwindow.h"
 #include "ui/shell/interaction.h"
+#include "ui/shell/workbench.h"
 
 #include <QFileInfo>
 #include <QTextBlock>
@@ -30,8 +30,7 @@ void openNodeMemo(Workbench &w, Node *node)
             return;
     }
     editor->clearText();
-    const QString path =
-        ProjectPaths::nodeMemoIn(w.state().projectFolder, node->data.id);
+    const QString path = ProjectPaths::nodeMemoIn(w.state().projectFolder, node->data.id);
     editor->setModified(false);
     if (!QFileInfo::exists(path)) {
         QFont f(u"MS Sans Serif"_s);

@@ -1,8 +1,8 @@
 #include "ui/tree/nodetreemodel.h"
 
 #include "core/nodes/nodetree.h"
-#include "ui/tree/stateimages.h"
 #include "core/platform/wincolor.h"
+#include "ui/tree/stateimages.h"
 
 #include <QCoreApplication>
 #include <QMimeData>
@@ -20,9 +20,8 @@ NodeTreeModel::NodeTreeModel(NodeTree &tree, QObject *parent)
         endResetModel();
         m_resetting = false;
     });
-    connect(&tree, &NodeTree::nodeAboutToBeInserted, this, [this](Node *parent, int row) {
-        beginInsertRows(indexOf(parent), row, row);
-    });
+    connect(&tree, &NodeTree::nodeAboutToBeInserted, this,
+            [this](Node *parent, int row) { beginInsertRows(indexOf(parent), row, row); });
     connect(&tree, &NodeTree::nodeInserted, this, [this] { endInsertRows(); });
     connect(&tree, &NodeTree::nodeAboutToBeRemoved, this, [this](Node *node) {
         beginRemoveRows(indexOf(node->parent()), node->row(), node->row());
@@ -30,8 +29,8 @@ NodeTreeModel::NodeTreeModel(NodeTree &tree, QObject *parent)
     connect(&tree, &NodeTree::nodeRemoved, this, [this] { endRemoveRows(); });
     connect(&tree, &NodeTree::nodeAboutToBeMoved, this,
             [this](Node *node, Node *newParent, int row) {
-                beginMoveRows(indexOf(node->parent()), node->row(), node->row(),
-                              indexOf(newParent), row);
+                beginMoveRows(indexOf(node->parent()), node->row(), node->row(), indexOf(newParent),
+                              row);
             });
     connect(&tree, &NodeTree::nodeMoved, this, [this] { endMoveRows(); });
     connect(&tree, &NodeTree::childrenAboutToBeReordered, this, [this](Node *parent) {
@@ -46,10 +45,10 @@ NodeTreeModel::NodeTreeModel(NodeTree &tree, QObject *parent)
     connect(&tree, &NodeTree::childrenReordered, this, [this](Node *parent) {
         QModelIndexList to;
         for (size_t i = 0; i < m_sortNodes.size(); ++i)
-            to.append(m_sortNodes[i] ? createIndex(m_sortNodes[i]->row(),
-                                                   m_sortPersistent[qsizetype(i)].column(),
-                                                   m_sortNodes[i])
-                                     : QModelIndex());
+            to.append(m_sortNodes[i]
+                          ? createIndex(m_sortNodes[i]->row(),
+                                        m_sortPersistent[qsizetype(i)].column(), m_sortNodes[i])
+                          : QModelIndex());
         changePersistentIndexList(m_sortPersistent, to);
         m_sortPersistent.clear();
         m_sortNodes.clear();
@@ -173,8 +172,7 @@ QMimeData *NodeTreeModel::mimeData(const QModelIndexList &indexes) const
     // The process and the tree travel with the identifier, so that a drop from another
     // program's or another project's tree is not taken for one of ours.
     const QString payload = QString::number(QCoreApplication::applicationPid()) + u' ' +
-                            QString::number(quintptr(&m_tree)) + u' ' +
-                            QString::number(n->data.id);
+                            QString::number(quintptr(&m_tree)) + u' ' + QString::number(n->data.id);
     auto *mime = new QMimeData;
     mime->setData(nodeMimeType(), payload.toLatin1());
     return mime;

@@ -1,11 +1,11 @@
 #include "ui/tree/treecommands.h"
 
+#include "core/platform/wincolor.h"
+#include "ui/shell/interaction.h"
 #include "ui/shell/workbench.h"
 #include "ui/tree/newnodedialog.h"
 #include "ui/tree/nodetreemodel.h"
 #include "ui/tree/renamenodedialog.h"
-#include "ui/shell/interaction.h"
-#include "core/platform/wincolor.h"
 
 #include <QCollator>
 #include <QDragMoveEvent>
@@ -90,8 +90,8 @@ void TreeCommands::addNode(TreeEditor::Place place)
         if (dialog.changeColor()) {
             // A sub node's colour dialog starts from black, a side node's from the sibling's
             // colour; whatever it holds when it closes, by OK or Cancel, is taken.
-            const QColor start = place == TreeEditor::Place::Sub ? QColor(Qt::black)
-                                                                 : fromWinColor(s->data.color);
+            const QColor start =
+                place == TreeEditor::Place::Sub ? QColor(Qt::black) : fromWinColor(s->data.color);
             color = toWinColor(ui.chooseColor(start, m_w.widget()).value_or(start));
         }
         if (Node *n = m_editor.addNode(s, place, name, color))
@@ -178,8 +178,7 @@ void TreeCommands::deleteNodes(bool lower)
     focusTree();
 }
 
-bool TreeCommands::dropZone(const QPoint &pos, Node **target,
-                            TreeEditor::DropPlace *place) const
+bool TreeCommands::dropZone(const QPoint &pos, Node **target, TreeEditor::DropPlace *place) const
 {
     QTreeView *view = m_w.treeView();
     const QModelIndex index = view->indexAt(pos);
@@ -198,7 +197,7 @@ bool TreeCommands::dropZone(const QPoint &pos, Node **target,
     const int captionWidth = view->itemDelegateForIndex(index)->sizeHint(option, index).width();
     *target = n;
     *place = pos.x() < item.left() + captionWidth ? TreeEditor::DropPlace::Before
-                                                   : TreeEditor::DropPlace::Into;
+                                                  : TreeEditor::DropPlace::Into;
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "ui/variables/addvariablesdialog.h"
 
-#include "ui/shell/interaction.h"
 #include "core/variables/variableschema.h"
+#include "ui/shell/interaction.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,8 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
-AddVariablesDialog::AddVariablesDialog(Interaction &ui, const QStringList &tableFields, const QFont &listFont,
-                             QWidget *parent)
+AddVariablesDialog::AddVariablesDialog(Interaction &ui, const QStringList &tableFields,
+                                       const QFont &listFont, QWidget *parent)
     : QDialog(parent), m_ui(ui), m_tableFields(tableFields), m_name(new QLineEdit(this)),
       m_numerical(new QRadioButton(u"&Numerical"_s, this)),
       m_alphabetical(new QRadioButton(u"Al&phabetical - max size:"_s, this)),

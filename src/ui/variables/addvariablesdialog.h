@@ -21,7 +21,7 @@ class AddVariablesDialog final : public QDialog
 public:
     // tableFields: the names of the columns the table has now.
     AddVariablesDialog(Interaction &ui, const QStringList &tableFields, const QFont &listFont,
-                  QWidget *parent = nullptr);
+                       QWidget *parent = nullptr);
     ~AddVariablesDialog() override;
 
     // The pending variables: names and their size texts ("0" numerical, else the maximum size

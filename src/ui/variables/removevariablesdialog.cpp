@@ -37,7 +37,7 @@ QWidget *pane(const QString &caption, QListWidget *list, QWidget *parent)
 } // namespace
 
 RemoveVariablesDialog::RemoveVariablesDialog(const QStringList &variables, const QFont &listFont,
-                                   QWidget *parent)
+                                             QWidget *parent)
     : QDialog(parent), m_splitter(new QSplitter(Qt::Horizontal, this)),
       m_keep(new QListWidget(this)), m_remove(new QListWidget(this)),
       m_removeButton(new QPushButton(u"&Remove"_s, this)),

@@ -19,7 +19,7 @@ class RemoveVariablesDialog final : public QDialog
 public:
     // variables: the user's variables of the table, in table order; they start in "to keep".
     RemoveVariablesDialog(const QStringList &variables, const QFont &listFont,
-                     QWidget *parent = nullptr);
+                          QWidget *parent = nullptr);
     ~RemoveVariablesDialog() override;
 
     QStringList toKeep() const;

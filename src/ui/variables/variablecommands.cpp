@@ -1,9 +1,9 @@
 #include "ui/variables/variablecommands.h"
 
-#include "ui/shell/workbench.h"
-#include "ui/shell/interaction.h"
 #include "core/variables/valuetables.h"
 #include "core/variables/variabletable.h"
+#include "ui/shell/interaction.h"
+#include "ui/shell/workbench.h"
 
 #include <QTreeView>
 
@@ -21,8 +21,10 @@ VariableCommands::VariableCommands(Workbench &w) : QObject(w.widget()), m_w(w)
     w.setCommand(u"FileValues"_s, [filesTable] { filesTable(VariableWindow::ShowTable); });
     w.setCommand(u"VariablesAdd"_s, [filesTable] { filesTable(VariableWindow::AddOnShow); });
     w.setCommand(u"VariablesRemove"_s, [filesTable] { filesTable(VariableWindow::RemoveOnShow); });
-    w.setCommand(u"EditValues"_s, [this] { showTable(m_w.selectedNode(), VariableWindow::ShowTable); });
-    w.setCommand(u"NodeValues"_s, [this] { showTable(m_w.selectedNode(), VariableWindow::ShowTable); });
+    w.setCommand(u"EditValues"_s,
+                 [this] { showTable(m_w.selectedNode(), VariableWindow::ShowTable); });
+    w.setCommand(u"NodeValues"_s,
+                 [this] { showTable(m_w.selectedNode(), VariableWindow::ShowTable); });
     w.setCommand(u"ValuesCreate"_s, [this] { createValues(); });
     w.setCommand(u"ValuesRemove"_s, [this] { removeValues(); });
     // A node's remembered place goes with the node's table.
@@ -62,7 +64,8 @@ void VariableCommands::showTable(Node *node, VariableWindow::Mode mode)
     }
     applyColumnSettings(*table);
 
-    VariableWindow window(m_w.interaction(), *m_w.widget(), *table, s.projectFolder, m_w.defaultTextFont(), m_w.widget());
+    VariableWindow window(m_w.interaction(), *m_w.widget(), *table, s.projectFolder,
+                          m_w.defaultTextFont(), m_w.widget());
     if (const auto it = m_geometry.constFind(node->data.id); it != m_geometry.constEnd()) {
         window.restoreGeometry(*it);
         window.setPlaced(true);

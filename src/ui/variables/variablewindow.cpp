@@ -1,13 +1,13 @@
 #include "ui/variables/variablewindow.h"
 
-#include "ui/tree/newnodedialog.h"
-#include "ui/shell/interaction.h"
-#include "ui/variables/addvariablesdialog.h"
-#include "ui/variables/removevariablesdialog.h"
-#include "ui/variables/varcelldelegate.h"
 #include "core/variables/variableschema.h"
 #include "core/variables/variabletable.h"
 #include "core/variables/variabletablemodel.h"
+#include "ui/shell/interaction.h"
+#include "ui/tree/newnodedialog.h"
+#include "ui/variables/addvariablesdialog.h"
+#include "ui/variables/removevariablesdialog.h"
+#include "ui/variables/varcelldelegate.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -27,7 +27,7 @@ constexpr int firstColumnWidth = 200;
 } // namespace
 
 VariableWindow::VariableWindow(Interaction &ui, QWidget &mainWindow, VariableTable &table,
-                       const QString &projectFolder, const QFont &textFont, QWidget *parent)
+                               const QString &projectFolder, const QFont &textFont, QWidget *parent)
     : QMainWindow(parent, Qt::Window), m_ui(ui), m_mainWindow(mainWindow), m_table(table),
       m_projectFolder(projectFolder), m_textFont(textFont), m_grid(new QTableView(this)),
       m_model(new VariableTableModel(table, this)), m_delegate(new VarCellDelegate(*m_model, this)),

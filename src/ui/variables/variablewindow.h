@@ -25,7 +25,7 @@ public:
     // mainWindow places the window and its dialogs; projectFolder is where a rebuilt table is
     // written; textFont is the font of the dialogs' lists.
     VariableWindow(Interaction &ui, QWidget &mainWindow, VariableTable &table,
-               const QString &projectFolder, const QFont &textFont, QWidget *parent = nullptr);
+                   const QString &projectFolder, const QFont &textFont, QWidget *parent = nullptr);
     ~VariableWindow() override;
 
     void setMode(Mode mode) { m_mode = mode; }

@@ -445,8 +445,8 @@ private Q_SLOTS:
         Catalog &cat = *r.catalog;
         // Spans chosen so that every order puts the two disregarded segments between 1 and 4.
         Segment *a = cat.addSegment(10, 900, f.node(7));  // Anger
-        cat.addSegment(20, 800, f.node(5));                   // Calm, below the passive node
-        cat.addSegment(30, 700, f.node(10));                  // Old, in the Trash
+        cat.addSegment(20, 800, f.node(5));               // Calm, below the passive node
+        cat.addSegment(30, 700, f.node(10));              // Old, in the Trash
         Segment *d = cat.addSegment(40, 600, f.node(12)); // Work
         QCOMPARE(cat.mainSegment()->nextSegment(order), a);
         QCOMPARE(a->nextSegment(order), d);
@@ -518,9 +518,8 @@ private Q_SLOTS:
         {
             auto r = f.open(1000, true);
             Catalog &cat = *r.catalog;
-            Segment *child =
-                cat.addSegment(10, 20, f.node(8)); // parent Values is a values node
-            cat.addSegment(30, 40, f.node(7));     // parent Emotions is not
+            Segment *child = cat.addSegment(10, 20, f.node(8)); // parent Values is a values node
+            cat.addSegment(30, 40, f.node(7));                  // parent Emotions is not
             QVERIFY(cat.removeSegment(child));
             QCOMPARE(f.counter.log,
                      QStringList(
@@ -782,9 +781,9 @@ private Q_SLOTS:
             << QByteArray("0 1000 0 0 0 0\r10 20 12 1 0 0 Work\r30 40 7 2 0 0 Anger") << 3
             << u"lines end in CR alone"_s;
         QTest::newRow("a link field damaged")
-            << QByteArray("0 1000 0 0 0 0\r\n10 20 12 1 x 0 Work\r\n30 40 7 2 0 0 Anger\r\n")
-            << 3 << u"line 2: field 5 is not a number, which the program does not need; the "
-                    u"record was kept"_s;
+            << QByteArray("0 1000 0 0 0 0\r\n10 20 12 1 x 0 Work\r\n30 40 7 2 0 0 Anger\r\n") << 3
+            << u"line 2: field 5 is not a number, which the program does not need; the "
+               u"record was kept"_s;
         QTest::newRow("the last link field out of range")
             << QByteArray("0 1000 0 0 0 0\r\n10 20 12 1 0 99999999999999 Work\r\n") << 2
             << u"field 6 (99999999999999) is out of range"_s;

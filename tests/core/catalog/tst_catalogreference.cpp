@@ -1,6 +1,6 @@
-#include "support/core/catalogtestutil.h"
-#include "core/catalog/catalogfilename.h"
 #include "core/catalog/catalog.h"
+#include "core/catalog/catalogfilename.h"
+#include "support/core/catalogtestutil.h"
 #include "support/core/testregistry.h"
 
 #include <QFile>

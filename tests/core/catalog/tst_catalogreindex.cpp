@@ -1,15 +1,15 @@
 // Reindexing after edits of the tree: codings of nodes deleted for good leave every catalog
 // file, codings of every node that still exists (moved, sorted, in the Trash) stay.
-#include "core/project/projectsession.h"
-#include "core/catalog/catalogfilename.h"
 #include "core/catalog/catalog.h"
+#include "core/catalog/catalogfilename.h"
 #include "core/catalog/catalogreindex.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/treeeditor.h"
 #include "core/platform/progress.h"
+#include "core/project/projectsession.h"
+#include "core/variables/variabletable.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
-#include "core/variables/variabletable.h"
 
 #include <QCollator>
 #include <QDir>
@@ -158,8 +158,9 @@ private Q_SLOTS:
             const bool lower = rng.bounded(2);
             switch (rng.bounded(4)) {
             case 0:
-                ed.dropNode(s, t, rng.bounded(2) ? TreeEditor::DropPlace::Into
-                                                 : TreeEditor::DropPlace::Before);
+                ed.dropNode(s, t,
+                            rng.bounded(2) ? TreeEditor::DropPlace::Into
+                                           : TreeEditor::DropPlace::Before);
                 break;
             case 1:
                 ed.sortSubTree(s, collator);
@@ -178,7 +179,8 @@ private Q_SLOTS:
         }
         QVERIFY2(!purged.isEmpty(), "the sequence deleted nothing for good: pick other seeds");
         for (auto &[file, codings] : expected)
-            std::erase_if(codings, [&](const Coding &c) { return purged.contains(std::get<2>(c)); });
+            std::erase_if(codings,
+                          [&](const Coding &c) { return purged.contains(std::get<2>(c)); });
 
         RecordingProgress progress;
         state.reindexPending = true;

@@ -40,9 +40,9 @@ private Q_SLOTS:
         PendingCounts counts(target, tree, PendingCounts::Mode::Deferred);
         Node *values = tree.findNodeById(6);
         QCOMPARE(counts.addToCount(values, u"Child"_s, Qt::CaseSensitive, 1), QString());
-        QCOMPARE(counts.addToCount(tree.filesNode(), u"/T/INTERVIEW1.RTF"_s, Qt::CaseInsensitive,
-                                   1),
-                 QString());
+        QCOMPARE(
+            counts.addToCount(tree.filesNode(), u"/T/INTERVIEW1.RTF"_s, Qt::CaseInsensitive, 1),
+            QString());
         QVERIFY(target.log.log.isEmpty()); // nothing before the catalog is stored
         QCOMPARE(counts.commit(), QString());
         QCOMPARE(target.log.log, (QStringList{u"add Values Child exact 1"_s,

@@ -45,13 +45,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("on");
         QTest::addColumn<QStringList>("off");
         QTest::newRow("top node") << 0 << QStringList{u"NodeName"_s}
-                                  << QStringList{u"SubNode"_s, u"SideNode"_s, u"PopAddSub"_s,
-                                                 u"CodingAddSide"_s, u"ToolsValues"_s, u"Code"_s,
-                                                 u"Selection"_s, u"EditValues:visible"_s};
+                                  << QStringList{u"SubNode"_s,     u"SideNode"_s,
+                                                 u"PopAddSub"_s,   u"CodingAddSide"_s,
+                                                 u"ToolsValues"_s, u"Code"_s,
+                                                 u"Selection"_s,   u"EditValues:visible"_s};
         QTest::newRow("files node")
-            << 1 << QStringList{u"SideNode"_s, u"EditValues:visible"_s, u"Selection"_s, u"Analyze"_s}
-            << QStringList{u"SubNode"_s, u"PopAddSub"_s, u"CodingAddSub"_s, u"ToolsValues"_s,
-                           u"SpssAccumulated:visible"_s, u"Code"_s};
+            << 1
+            << QStringList{u"SideNode"_s, u"EditValues:visible"_s, u"Selection"_s, u"Analyze"_s}
+            << QStringList{u"SubNode"_s,
+                           u"PopAddSub"_s,
+                           u"CodingAddSub"_s,
+                           u"ToolsValues"_s,
+                           u"SpssAccumulated:visible"_s,
+                           u"Code"_s};
         QTest::newRow("text file, fixed lines")
             << 3 << QStringList{u"Code"_s, u"FixedLineLength:checked"_s}
             << QStringList{u"SubNode"_s, u"SideNode"_s, u"PopAddSide"_s, u"NodeName"_s,
@@ -62,9 +68,9 @@ private Q_SLOTS:
             << 4 << QStringList{u"ToolsValues"_s, u"ValuesCreate"_s, u"SubNode"_s, u"NodeName"_s}
             << QStringList{u"ValuesRemove"_s, u"Selection"_s, u"EditValues:visible"_s, u"Code"_s};
         QTest::newRow("values node")
-            << 7
-            << QStringList{u"ToolsValues"_s, u"ValuesRemove"_s, u"Selection"_s,
-                           u"SpssAccumulated:visible"_s, u"EditValues:visible"_s, u"SubNode"_s}
+            << 7 << QStringList{u"ToolsValues"_s,        u"ValuesRemove"_s,
+                                u"Selection"_s,          u"SpssAccumulated:visible"_s,
+                                u"EditValues:visible"_s, u"SubNode"_s}
             << QStringList{u"ValuesCreate"_s, u"Code"_s};
         QTest::newRow("leaf") << 5 << QStringList{u"SubNode"_s, u"SideNode"_s}
                               << QStringList{u"ToolsValues"_s, u"NodeValues"_s, u"Code"_s};
@@ -76,7 +82,8 @@ private Q_SLOTS:
         QFETCH(QStringList, off);
         NodeTree tree;
         QVERIFY(parseNodeFile(tree, kTree, u"Alpha.nod"_s).ok);
-        const QHash<QString, bool> s = applied(selectionCommandChanges(tree, tree.findNodeById(id)));
+        const QHash<QString, bool> s =
+            applied(selectionCommandChanges(tree, tree.findNodeById(id)));
         for (const QString &a : on)
             QVERIFY2(s.value(a, false), qPrintable(a + u" should be on"_s));
         for (const QString &a : off)

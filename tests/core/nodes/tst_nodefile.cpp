@@ -36,13 +36,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         NodeTree tree;
         auto top = std::make_unique<Node>(u"Alpha"_s, 0, 0, 0, 0);
-        NodeTree::adopt(top.get(), std::make_unique<Node>(u"files"_s, nsValues, 1, 0,
-                                                          filesNodeColor));
+        NodeTree::adopt(top.get(),
+                        std::make_unique<Node>(u"files"_s, nsValues, 1, 0, filesNodeColor));
         tree.reset(std::move(top), nullptr, 2);
         tree.setTreeModified(true);
         const QString path = dir.filePath(u"Alpha.nod"_s);
         QVERIFY(writeNodeFile(tree, path).ok);
-        QCOMPARE(morlatest::readAll(path), QByteArray("0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n"));
+        QCOMPARE(morlatest::readAll(path),
+                 QByteArray("0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n"));
         QVERIFY(!tree.treeModified());
     }
 
@@ -67,30 +68,31 @@ private Q_SLOTS:
             << u"0 0 0 0 0 A\r\n1 1 0 0 0 two  words  \r\n"_s << 2 << -1;
         QTest::newRow("level drops by two closes several levels")
             << crlf("0 0 0 0 0 A\n1 1 0 0 0 a\n2 2 0 0 0 b\n3 3 0 0 0 c\n4 1 0 0 0 d\n")
-            << u"0 0 0 0 0 A\r\n1 1 0 0 0 a\r\n2 2 0 0 0 b\r\n3 3 0 0 0 c\r\n4 1 0 0 0 d\r\n"_s
-            << 5 << -1;
-        QTest::newRow("colour with top bit") << crlf("0 0 0 4294967295 0 A\n")
-                                             << u"0 0 0 4294967295 0 A\r\n"_s << 1 << -1;
-        QTest::newRow("no line end after last line") << QByteArray("0 0 0 0 0 A\r\n7 1 -3 0 9 v")
-                                                     << u"0 0 0 0 0 A\r\n7 1 -3 0 9 v\r\n"_s << 8
-                                                     << -1;
-        QTest::newRow("LF line ends accepted") << QByteArray("0 0 0 0 0 A\n2 1 0 0 2 \xFETrash\n")
-                                               << u"0 0 0 0 0 A\r\n2 1 0 0 2 þTrash\r\n"_s << 3
-                                               << 2;
+            << u"0 0 0 0 0 A\r\n1 1 0 0 0 a\r\n2 2 0 0 0 b\r\n3 3 0 0 0 c\r\n4 1 0 0 0 d\r\n"_s << 5
+            << -1;
+        QTest::newRow("colour with top bit")
+            << crlf("0 0 0 4294967295 0 A\n") << u"0 0 0 4294967295 0 A\r\n"_s << 1 << -1;
+        QTest::newRow("no line end after last line")
+            << QByteArray("0 0 0 0 0 A\r\n7 1 -3 0 9 v") << u"0 0 0 0 0 A\r\n7 1 -3 0 9 v\r\n"_s
+            << 8 << -1;
+        QTest::newRow("LF line ends accepted")
+            << QByteArray("0 0 0 0 0 A\n2 1 0 0 2 \xFETrash\n")
+            << u"0 0 0 0 0 A\r\n2 1 0 0 2 þTrash\r\n"_s << 3 << 2;
         QTest::newRow("next id from largest, not last")
-            << crlf("0 0 0 0 0 A\n40 1 0 0 0 x\n3 1 0 0 0 y\n") << u"0 0 0 0 0 A\r\n40 1 0 0 0 x\r\n3 1 0 0 0 y\r\n"_s
-            << 41 << -1;
+            << crlf("0 0 0 0 0 A\n40 1 0 0 0 x\n3 1 0 0 0 y\n")
+            << u"0 0 0 0 0 A\r\n40 1 0 0 0 x\r\n3 1 0 0 0 y\r\n"_s << 41 << -1;
         QTest::newRow("trash deep in the file")
-            << crlf("0 0 0 0 0 A\n1 1 0 0 8 files\n9 1 0 0 0 c\n12 2 0 0 0 d\n10 1 0 0 2 \xFETrash\n11 2 0 0 0 gone\n")
+            << crlf("0 0 0 0 0 A\n1 1 0 0 8 files\n9 1 0 0 0 c\n12 2 0 0 0 d\n10 1 0 0 2 "
+                    "\xFETrash\n11 2 0 0 0 gone\n")
             << u"0 0 0 0 0 A\r\n1 1 0 0 8 files\r\n9 1 0 0 0 c\r\n12 2 0 0 0 d\r\n10 1 0 0 2 þTrash\r\n11 2 0 0 0 gone\r\n"_s
             << 13 << 10;
         const QString longName = QString(u'x').repeated(600);
         QTest::newRow("long name read whole")
             << QByteArray("0 0 0 0 0 A\r\n1 1 0 0 0 " + longName.toLatin1() + "\r\n")
             << u"0 0 0 0 0 A\r\n1 1 0 0 0 "_s + longName + u"\r\n"_s << 2 << -1;
-        QTest::newRow("utf-8 with bom")
-            << QByteArray("\xEF\xBB\xBF" "0 0 0 0 0 \xD0\x90\xD0\xBD\xD0\xB0\r\n")
-            << u"0 0 0 0 0 Ана\r\n"_s << 1 << -1;
+        QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF"
+                                                      "0 0 0 0 0 \xD0\x90\xD0\xBD\xD0\xB0\r\n")
+                                        << u"0 0 0 0 0 Ана\r\n"_s << 1 << -1;
     }
     void read_edgeCases()
     {
@@ -113,13 +115,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("line");
         QTest::addColumn<int>("nodesKept");
-        QTest::newRow("level jumps by two") << crlf("0 0 0 0 0 A\n1 1 0 0 0 a\n2 3 0 0 0 b\n3 1 0 0 0 c\n") << 3 << 2;
+        QTest::newRow("level jumps by two")
+            << crlf("0 0 0 0 0 A\n1 1 0 0 0 a\n2 3 0 0 0 b\n3 1 0 0 0 c\n") << 3 << 2;
         QTest::newRow("negative level") << crlf("0 0 0 0 0 A\n1 -1 0 0 0 a\n") << 2 << 1;
-        QTest::newRow("second level 0") << crlf("0 0 0 0 0 A\n1 1 0 0 0 a\n2 0 0 0 0 B\n") << 3 << 2;
+        QTest::newRow("second level 0")
+            << crlf("0 0 0 0 0 A\n1 1 0 0 0 a\n2 0 0 0 0 B\n") << 3 << 2;
         QTest::newRow("too few numbers") << crlf("0 0 0 0 0 A\n1 1 0 0\n") << 2 << 1;
         QTest::newRow("garbage") << crlf("0 0 0 0 0 A\nhello world\n") << 2 << 1;
         QTest::newRow("number glued to text") << crlf("0 0 0 0 0 A\n1 1x 0 0 0 a\n") << 2 << 1;
-        QTest::newRow("colour out of range") << crlf("0 0 0 0 0 A\n1 1 0 4294967296 0 a\n") << 2 << 1;
+        QTest::newRow("colour out of range")
+            << crlf("0 0 0 0 0 A\n1 1 0 4294967296 0 a\n") << 2 << 1;
         QTest::newRow("first line not level 0") << crlf("0 1 0 0 0 A\n") << 1 << 0;
         QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe", 5) << 1 << 0;
     }
@@ -257,7 +262,8 @@ private Q_SLOTS:
             << u"line 3: the file ends inside this line, which does not begin with five "
                u"numbers; the line was left out"_s;
         QTest::newRow("Windows-1252 bytes behind a UTF-8 mark")
-            << QByteArray("\xEF\xBB\xBF" "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n"
+            << QByteArray("\xEF\xBB\xBF"
+                          "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n"
                           "3 1 0 0 0 Caf\xE9\r\n4 1 0 0 0 \xE2\x82\xAC\r\n")
             << u"0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n3 1 0 0 0 Caf\u00E9\r\n"
                u"4 1 0 0 0 \u20AC\r\n"_s
@@ -331,8 +337,8 @@ private Q_SLOTS:
         constexpr int depth = 200000;
         QByteArray file = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n";
         for (int level = 1; level <= depth; ++level)
-            file += QByteArray::number(level + 1) + ' ' + QByteArray::number(level) +
-                    " 0 0 0 n\r\n";
+            file +=
+                QByteArray::number(level + 1) + ' ' + QByteArray::number(level) + " 0 0 0 n\r\n";
         {
             NodeTree tree;
             QVERIFY(parseNodeFile(tree, file, u"deep"_s).ok);

@@ -25,11 +25,12 @@ namespace {
 //     Child
 void buildSample(NodeTree &tree)
 {
-    const QByteArray file = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n2 2 0 8421376 0 /t/a.rtf\r\n"
-                            "3 1 0 0 1 Emotions\r\n4 2 0 0 0 Anger\r\n5 3 0 0 0 Hot\r\n"
-                            "6 1 0 0 0 Work\r\n7 2 0 0 9 Paid\r\n8 3 0 0 0 Shift\r\n"
-                            "9 1 0 0 2 \xFETrash\r\n10 2 0 0 0 Old\r\n11 3 0 0 0 Older\r\n"
-                            "12 1 0 0 8 Values\r\n13 2 0 0 0 Child\r\n";
+    const QByteArray file =
+        "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n2 2 0 8421376 0 /t/a.rtf\r\n"
+        "3 1 0 0 1 Emotions\r\n4 2 0 0 0 Anger\r\n5 3 0 0 0 Hot\r\n"
+        "6 1 0 0 0 Work\r\n7 2 0 0 9 Paid\r\n8 3 0 0 0 Shift\r\n"
+        "9 1 0 0 2 \xFETrash\r\n10 2 0 0 0 Old\r\n11 3 0 0 0 Older\r\n"
+        "12 1 0 0 8 Values\r\n13 2 0 0 0 Child\r\n";
     QVERIFY(parseNodeFile(tree, file, u"s.nod"_s).ok);
 }
 

@@ -1,10 +1,10 @@
 // Random sequences of node edits: after every edit the node file holds the tree and reads it
 // back identically, and the tree keeps its invariants (one top node, the files node with exactly
 // its text files, at most one Trash node and that one last, unique identifiers that only grow).
-#include "core/project/projectsession.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/treeeditor.h"
 #include "core/platform/codepage.h"
+#include "core/project/projectsession.h"
 #include "support/core/testregistry.h"
 
 #include <QCollator>
@@ -23,9 +23,9 @@ const QByteArray kStart = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n"
                           "7 1 0 16711680 8 Work\r\n8 2 0 0 0 Paid\r\n";
 
 // Names a user might type or paste, the awkward ones included.
-const QStringList kNames = {u"Anger"_s, u"anger"_s, u"Ärger"_s, u""_s, u"   lead"_s,
-                            u"trail  "_s, u"two\r\nlines"_s, u"\u00feTrash"_s, u"中文"_s,
-                            u"Id"_s, u"a b  c"_s, u"\ttab"_s};
+const QStringList kNames = {u"Anger"_s,   u"anger"_s,   u"Ärger"_s,        u""_s,
+                            u"   lead"_s, u"trail  "_s, u"two\r\nlines"_s, u"\u00feTrash"_s,
+                            u"中文"_s,    u"Id"_s,      u"a b  c"_s,       u"\ttab"_s};
 
 // What is wrong with the tree, or empty.
 QString checkInvariants(const NodeTree &tree, const QSet<qint32> &textFiles, qint32 &lastNextId)
@@ -101,7 +101,8 @@ private Q_SLOTS:
             switch (rng.bounded(9)) {
             case 0:
             case 1: {
-                const auto place = rng.bounded(2) ? TreeEditor::Place::Sub : TreeEditor::Place::Side;
+                const auto place =
+                    rng.bounded(2) ? TreeEditor::Place::Sub : TreeEditor::Place::Side;
                 op = u"add"_s;
                 const QString name = TreeEditor::typedName(kNames[rng.bounded(kNames.size())]);
                 refused = !ed.addNode(s, place, name, rng.generate());
@@ -126,8 +127,8 @@ private Q_SLOTS:
                 break;
             case 5: {
                 op = u"move"_s;
-                const auto place = rng.bounded(2) ? TreeEditor::DropPlace::Into
-                                                  : TreeEditor::DropPlace::Before;
+                const auto place =
+                    rng.bounded(2) ? TreeEditor::DropPlace::Into : TreeEditor::DropPlace::Before;
                 refused = !ed.dropNode(s, t, place);
                 QCOMPARE(refused, !ed.dropRefusal(s, t).isEmpty());
                 break;
@@ -179,7 +180,8 @@ private Q_SLOTS:
             const QString wrong = checkInvariants(state.tree, textFiles, lastNextId);
             QVERIFY2(wrong.isEmpty(), qPrintable(context + u": "_s + wrong));
             for (qint32 id : std::as_const(purged))
-                QVERIFY2(!state.tree.findNodeById(id), qPrintable(context + u": purged node back"_s));
+                QVERIFY2(!state.tree.findNodeById(id),
+                         qPrintable(context + u": purged node back"_s));
         }
         QVERIFY(!state.deletingNodes);
     }

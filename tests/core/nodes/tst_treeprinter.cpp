@@ -17,16 +17,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         // Alpha: files (one text), Emotions (passive: Anger, Joy (Deep)), Work (12345: Pay)
         QTest::newRow("total tree")
-            << 0
-            << QStringList{u"     0  Alpha"_s,
-                           u"     1  |---files"_s,
-                           u"     2  |  '---/t/a.rtf"_s,
-                           u"     3  |-/-Emotions"_s,
-                           u"     4  |  |---Anger"_s,
-                           u"     5  |  '---Joy"_s,
-                           u"     6  |     '---Deep"_s,
-                           u"  12345  '---Work"_s,
-                           u"     8     '---Pay"_s};
+            << 0 << QStringList{u"     0  Alpha"_s,           u"     1  |---files"_s,
+                                u"     2  |  '---/t/a.rtf"_s, u"     3  |-/-Emotions"_s,
+                                u"     4  |  |---Anger"_s,    u"     5  |  '---Joy"_s,
+                                u"     6  |     '---Deep"_s,  u"  12345  '---Work"_s,
+                                u"     8     '---Pay"_s};
         QTest::newRow("from a node without children") << 4 << QStringList{u"     4  Anger"_s};
         QTest::newRow("from the last child: its subtree only")
             << 5 << QStringList{u"     5  Joy"_s, u"     6        '---Deep"_s};
@@ -68,8 +63,8 @@ private Q_SLOTS:
         constexpr int depth = 1000;
         QByteArray file = "0 0 0 0 0 Alpha\r\n";
         for (int level = 1; level <= depth; ++level)
-            file += QByteArray::number(level + 1) + ' ' + QByteArray::number(level) +
-                    " 0 0 0 n\r\n";
+            file +=
+                QByteArray::number(level + 1) + ' ' + QByteArray::number(level) + " 0 0 0 n\r\n";
         NodeTree tree;
         QVERIFY(parseNodeFile(tree, file, u"deep"_s).ok);
         const QStringList lines = printedNodeLines(tree.topNode());

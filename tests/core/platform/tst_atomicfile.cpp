@@ -133,17 +133,16 @@ private Q_SLOTS:
         make(u"_$tbl.MDX"_s, true);                   // an index whose rebuild table is gone
         make(u"second_txt_home.cat.Qw3rTy"_s, false); // a write under way right now
         make(u"first_txt_home.cat"_s, true);
-        make(u"notes.txt.abcdef"_s, true);            // not a file of ours
+        make(u"notes.txt.abcdef"_s, true); // not a file of ours
         make(u"Alpha.nod.damaged-20260101-101010"_s, true);
         const QStringList removed = removeLeftoverTemporaries(dir.path());
-        QCOMPARE(QSet<QString>(removed.begin(), removed.end()),
-                 (QSet<QString>{u"first_txt_home.cat.Ab12Cd"_s, u"Alpha.nod.x1Y2z3"_s,
-                                u"_$tbl.MDX"_s}));
+        QCOMPARE(
+            QSet<QString>(removed.begin(), removed.end()),
+            (QSet<QString>{u"first_txt_home.cat.Ab12Cd"_s, u"Alpha.nod.x1Y2z3"_s, u"_$tbl.MDX"_s}));
         QStringList left = QDir(dir.path()).entryList(QDir::Files);
         left.sort();
-        QCOMPARE(left, (QStringList{u"Alpha.nod.damaged-20260101-101010"_s,
-                                    u"first_txt_home.cat"_s, u"notes.txt.abcdef"_s,
-                                    u"second_txt_home.cat.Qw3rTy"_s}));
+        QCOMPARE(left, (QStringList{u"Alpha.nod.damaged-20260101-101010"_s, u"first_txt_home.cat"_s,
+                                    u"notes.txt.abcdef"_s, u"second_txt_home.cat.Qw3rTy"_s}));
     }
 };
 

@@ -4,9 +4,9 @@
 #include "core/project/projectname.h"
 #include "core/project/projectpaths.h"
 #include "core/project/textfiles.h"
+#include "core/variables/variabletable.h"
 #include "support/core/projecttestutil.h"
 #include "support/core/testregistry.h"
-#include "core/variables/variabletable.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "support/core/testregistry.h"
 #include "core/variables/valuetables.h"
+#include "support/core/testregistry.h"
 #include "support/core/vartestutil.h"
 
 using namespace Qt::StringLiterals;

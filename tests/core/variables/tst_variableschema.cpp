@@ -1,6 +1,6 @@
+#include "core/variables/valuetables.h"
 #include "support/core/dbftestutil.h"
 #include "support/core/testregistry.h"
-#include "core/variables/valuetables.h"
 #include "support/core/vartestutil.h"
 
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlifecycle.h"
+#include "core/variables/variabletable.h"
 #include "support/core/projecttestutil.h"
 #include "support/core/testregistry.h"
-#include "core/variables/variabletable.h"
 
 #include <QFile>
 #include <QFileInfo>

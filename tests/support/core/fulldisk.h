@@ -37,8 +37,8 @@ private:
 } // namespace morlatest
 
 // Skips the test when the full disk cannot be had here.
-#define MORLA_REQUIRE_FULL_DISK(disk)                                                          \
-    do {                                                                                       \
-        if (!(disk).isReady())                                                                 \
-            QSKIP(qPrintable((disk).skipReason()));                                            \
+#define MORLA_REQUIRE_FULL_DISK(disk)                                                              \
+    do {                                                                                           \
+        if (!(disk).isReady())                                                                     \
+            QSKIP(qPrintable((disk).skipReason()));                                                \
     } while (false)

@@ -22,6 +22,6 @@ struct Registrar
 
 } // namespace morlatest
 
-#define MORLA_TEST(Class)                                                                         \
-    static const morlatest::Registrar morlaTestRegistrar_##Class(                                 \
+#define MORLA_TEST(Class)                                                                          \
+    static const morlatest::Registrar morlaTestRegistrar_##Class(                                  \
         #Class, [] { return std::unique_ptr<QObject>(new Class); });

@@ -4,9 +4,9 @@
 #include "core/platform/dbase/dbftable.h"
 #include "core/platform/dbase/mdxfile.h"
 #include "core/project/projectlifecycle.h"
-#include "support/core/testutil.h"
 #include "core/variables/variableschema.h"
 #include "core/variables/variabletable.h"
+#include "support/core/testutil.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -16,8 +16,7 @@ QStringList ScriptedInteraction::texts() const
     return out;
 }
 
-template <typename T>
-bool ScriptedInteraction::take(const Shown &shown, T *out)
+template <typename T> bool ScriptedInteraction::take(const Shown &shown, T *out)
 {
     m_log.append(shown);
     if (m_answers.empty()) {
@@ -105,9 +104,9 @@ std::optional<ScriptedInteraction::Answer> ScriptedInteraction::next(const Shown
 {
     m_log.append(shown);
     if (m_answers.empty()) {
-        QTest::qFail(qPrintable(u"no answer queued for "_s + shown.kind + u" \""_s + shown.text +
-                                u'"'),
-                     __FILE__, __LINE__);
+        QTest::qFail(
+            qPrintable(u"no answer queued for "_s + shown.kind + u" \""_s + shown.text + u'"'),
+            __FILE__, __LINE__);
         return std::nullopt;
     }
     Answer a = std::move(m_answers.front());

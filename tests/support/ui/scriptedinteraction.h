@@ -63,8 +63,7 @@ public:
 private:
     using Answer = std::variant<int, std::optional<QColor>, std::optional<QFont>, QString,
                                 DialogScript, WindowScript>;
-    template <typename T>
-    bool take(const Shown &shown, T *out);
+    template <typename T> bool take(const Shown &shown, T *out);
     // The next answer, logged as shown; nullopt (and a failed test) when none is queued.
     std::optional<Answer> next(const Shown &shown);
 

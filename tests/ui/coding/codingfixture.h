@@ -1,15 +1,15 @@
 #pragma once
 
-#include "ui/shell/mainwindow.h"
+#include "core/catalog/catalog.h"
 #include "core/catalog/catalogfilename.h"
+#include "core/platform/settings.h"
+#include "core/text/loadedtext.h"
+#include "support/core/testutil.h"
+#include "support/ui/scriptedinteraction.h"
 #include "ui/coding/codingtextpane.h"
 #include "ui/coding/codingwindow.h"
-#include "core/text/loadedtext.h"
-#include "core/catalog/catalog.h"
 #include "ui/coding/segmentlistmodel.h"
-#include "core/platform/settings.h"
-#include "support/ui/scriptedinteraction.h"
-#include "support/core/testutil.h"
+#include "ui/shell/mainwindow.h"
 
 #include <QDir>
 #include <QListView>
@@ -59,17 +59,17 @@ struct CodingFixture
         morlatest::writeAll(textPath, text);
         const QByteArray nodeFile = "0 0 0 8421504 0 Alpha\r\n"
                                     "1 1 0 8421376 8 files\r\n"
-                                    "2 2 "
-                                    + QByteArray(fixedLines ? "1" : "0") + " 8421376 0 "
-                                    + textPath.toUtf8()
-                                    + "\r\n"
-                                      "3 1 0 255 0 Emotions\r\n"
-                                      "4 2 0 255 0 Anger\r\n"
-                                      "5 2 0 32768 0 Joy\r\n"
-                                      "6 1 0 16711680 0 Work\r\n"
-                                      "7 2 0 16711680 0 Anger\r\n"
-                                      "8 1 0 0 1 Passive\r\n"
-                                      "9 2 0 0 0 Calm\r\n";
+                                    "2 2 " +
+                                    QByteArray(fixedLines ? "1" : "0") + " 8421376 0 " +
+                                    textPath.toUtf8() +
+                                    "\r\n"
+                                    "3 1 0 255 0 Emotions\r\n"
+                                    "4 2 0 255 0 Anger\r\n"
+                                    "5 2 0 32768 0 Joy\r\n"
+                                    "6 1 0 16711680 0 Work\r\n"
+                                    "7 2 0 16711680 0 Anger\r\n"
+                                    "8 1 0 0 1 Passive\r\n"
+                                    "9 2 0 0 0 Calm\r\n";
         QVERIFY(morlatest::makeProjectFolder(folder, nodeFile));
         if (!segments.empty() || catalogLength != -2)
             writeCatalog(catalogLength == -2 ? -1 : catalogLength, segments);
@@ -91,9 +91,9 @@ struct CodingFixture
     {
         QByteArray bytes = " 0 \t" + QByteArray::number(length) + " \t0 \t0 \t-1 \t-1 \tAlpha\r\n";
         for (const Seg &s : segments)
-            bytes += " " + QByteArray::number(s.begin) + " \t" + QByteArray::number(s.end) + " \t"
-                     + QByteArray::number(s.node) + " \t" + QByteArray::number(s.number)
-                     + " \t-1 \t-1 \tx\r\n";
+            bytes += " " + QByteArray::number(s.begin) + " \t" + QByteArray::number(s.end) + " \t" +
+                     QByteArray::number(s.node) + " \t" + QByteArray::number(s.number) +
+                     " \t-1 \t-1 \tx\r\n";
         QVERIFY(morlatest::writeAll(catalogPath(), bytes));
     }
 

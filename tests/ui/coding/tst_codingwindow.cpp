@@ -1,17 +1,17 @@
 #include "codingfixture.h"
 
+#include "core/platform/dbase/dbftable.h"
+#include "core/text/loadedtext.h"
+#include "core/variables/variabletable.h"
+#include "support/core/testregistry.h"
 #include "ui/coding/barmargin.h"
 #include "ui/coding/catalogsaver.h"
 #include "ui/coding/finddialog.h"
-#include "core/text/loadedtext.h"
-#include "core/platform/dbase/dbftable.h"
-#include "core/variables/variabletable.h"
-#include "support/core/testregistry.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -50,13 +50,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("textPath"); // empty: the fixture's text
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a text-file node") << 4 << QString() << u"timed"_s
-                                              << u"Point at a file in the node tree"_s;
-        QTest::newRow("files node") << 1 << QString() << u"timed"_s
-                                    << u"Point at a file in the node tree"_s;
+        QTest::newRow("not a text-file node")
+            << 4 << QString() << u"timed"_s << u"Point at a file in the node tree"_s;
+        QTest::newRow("files node")
+            << 1 << QString() << u"timed"_s << u"Point at a file in the node tree"_s;
         QTest::newRow("text gone") << 2 << u"gone"_s << u"timed"_s << u"File %1 disappeared"_s;
-        QTest::newRow("text unreadable") << 2 << u"unreadable"_s << u"message"_s
-                                         << u"%1 kan ikke åbnes"_s;
+        QTest::newRow("text unreadable")
+            << 2 << u"unreadable"_s << u"message"_s << u"%1 kan ikke åbnes"_s;
     }
     void open_refusedWithoutWindow()
     {
@@ -163,7 +163,8 @@ private Q_SLOTS:
         QVERIFY(f.open());
         const QStringList lines = f.win->listLines();
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.at(1).mid(1), u" (   3)  :   120/   4: 7 ->   300/   9:12 Alpha\\Emotions\\Anger"_s);
+        QCOMPARE(lines.at(1).mid(1),
+                 u" (   3)  :   120/   4: 7 ->   300/   9:12 Alpha\\Emotions\\Anger"_s);
         QCOMPARE(f.win->listModel()->line(1).color, QColor(255, 0, 0));
     }
 
@@ -214,7 +215,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("plain text") << QByteArray("first line\r\nsecond line");
-        QTest::newRow("rich text") << QByteArray("{\\rtf1\\ansi {\\b first} line\\par second {\\i line}}");
+        QTest::newRow("rich text")
+            << QByteArray("{\\rtf1\\ansi {\\b first} line\\par second {\\i line}}");
     }
     void codeHeldRange_acrossALineBreakCountsItTwice()
     {
@@ -315,17 +317,15 @@ private Q_SLOTS:
         QTest::addColumn<QList<QList<int>>>("existing");
         QTest::addColumn<QList<QList<int>>>("expected");
         QTest::addColumn<int>("count");
-        QTest::newRow("overlapping") << QList<QList<int>>{{100, 200}, {150, 400}}
-                                     << QList<QList<int>>{{0, 99}, {100, 200}, {150, 400},
-                                                          {401, 1000}}
-                                     << 2;
+        QTest::newRow("overlapping")
+            << QList<QList<int>>{{100, 200}, {150, 400}}
+            << QList<QList<int>>{{0, 99}, {100, 200}, {150, 400}, {401, 1000}} << 2;
         QTest::newRow("nested") << QList<QList<int>>{{100, 200}, {120, 130}}
-                                << QList<QList<int>>{{0, 99}, {100, 200}, {120, 130},
-                                                     {201, 1000}}
+                                << QList<QList<int>>{{0, 99}, {100, 200}, {120, 130}, {201, 1000}}
                                 << 2;
-        QTest::newRow("one-position gap left") << QList<QList<int>>{{10, 50}, {52, 1000}}
-                                               << QList<QList<int>>{{0, 9}, {10, 50}, {52, 1000}}
-                                               << 1;
+        QTest::newRow("one-position gap left")
+            << QList<QList<int>>{{10, 50}, {52, 1000}}
+            << QList<QList<int>>{{0, 9}, {10, 50}, {52, 1000}} << 1;
         QTest::newRow("passive coding is no coverage")
             << QList<QList<int>>{{0, 500, 9}, {501, 1000}}
             << QList<QList<int>>{{0, 500}, {0, 500}, {501, 1000}} << 1;
@@ -354,7 +354,8 @@ private Q_SLOTS:
         QCOMPARE(f.w->pickMode(), PickMode::None);
         QCOMPARE(f.win->heldLength(), 0);
         QVERIFY(!f.pane()->textCursor().hasSelection());
-        QCOMPARE(f.win->listLines().size(), f.win->catalog()->segmentCount() - (segs.front().node == 9));
+        QCOMPARE(f.win->listLines().size(),
+                 f.win->catalog()->segmentCount() - (segs.front().node == 9));
     }
 
     void codeRest_refusedNodeCodesNothingAndSaysSoOnce()
@@ -589,9 +590,9 @@ private Q_SLOTS:
                     if (incremental.value(i) != whole.value(i))
                         qWarning("line %d: %s\n   whole: %s", int(i),
                                  qPrintable(incremental.value(i)), qPrintable(whole.value(i)));
-                QFAIL(qPrintable(u"step %1 (%2): the list differs from the one built whole"_s
-                                     .arg(step)
-                                     .arg(what)));
+                QFAIL(qPrintable(
+                    u"step %1 (%2): the list differs from the one built whole"_s.arg(step).arg(
+                        what)));
             }
             QCOMPARE(whole.size(), f.win->catalog()->segmentCount());
         }
@@ -759,7 +760,8 @@ private Q_SLOTS:
         const auto next = std::find_if(found.begin(), found.end(), [](int p) { return p >= 6; });
         QCOMPARE(f.win->findText(u"work"_s, matchCase, wholeWord), next != found.end());
         if (next != found.end())
-            QCOMPARE(f.win->loadedText()->toCatalog(f.pane()->textCursor().selectionStart()), *next);
+            QCOMPARE(f.win->loadedText()->toCatalog(f.pane()->textCursor().selectionStart()),
+                     *next);
     }
 
     void listSelection_unknownNumberSaysSegmentNotFound()
@@ -891,8 +893,7 @@ private Q_SLOTS:
         QVERIFY(f.open());
         auto filesCount = [&f] {
             DbfTable t;
-            return t.open(variableTablePath(f.folder, 1)) ? t.value(0, kFieldNumCod).toInt()
-                                                         : -1;
+            return t.open(variableTablePath(f.folder, 1)) ? t.value(0, kFieldNumCod).toInt() : -1;
         };
         const int stored = filesCount();
         f.hold(10, 5);

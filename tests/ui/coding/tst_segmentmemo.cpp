@@ -1,10 +1,10 @@
 #include "codingfixture.h"
 
-#include "ui/editor/editorwindow.h"
-#include "core/text/loadedtext.h"
 #include "core/catalog/segmentlistline.h"
 #include "core/catalog/segmentmemo.h"
+#include "core/text/loadedtext.h"
 #include "support/core/testregistry.h"
+#include "ui/editor/editorwindow.h"
 
 #include <QRegularExpression>
 #include <QTextEdit>
@@ -93,11 +93,14 @@ private Q_SLOTS:
         QCOMPARE(fileName, path);
         QVERIFY(modified);
         const QStringList lines = shown.split(u'\n');
-        QCOMPARE(lines.value(0), u"Memo for file "_s + f.textPath + u",  Segment  Anger position 10->20"_s);
-        QVERIFY2(QRegularExpression(u"^Created at [A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}$"_s)
-                     .match(lines.value(1))
-                     .hasMatch(),
-                 qPrintable(lines.value(1)));
+        QCOMPARE(lines.value(0),
+                 u"Memo for file "_s + f.textPath + u",  Segment  Anger position 10->20"_s);
+        QVERIFY2(
+            QRegularExpression(
+                u"^Created at [A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}$"_s)
+                .match(lines.value(1))
+                .hasMatch(),
+            qPrintable(lines.value(1)));
         QCOMPARE(lines.value(2), QString()); // the stamp's own line feed
         QCOMPARE(lines.value(3), u"Name of this file: "_s + path);
         QCOMPARE(lines.value(4), QString());
@@ -205,10 +208,11 @@ private Q_SLOTS:
         QVERIFY(e->isVisible());
         QCOMPARE(e->windowTitle(), u"Output.rtf"_s);
         QCOMPARE(e->editorFileName(), f.folder + u"/Output.rtf"_s);
-        const QString block = u" <> <>  <>  <>  <>  <>  <> <>  <>  <>  <>  <>  <> <>  <>  <>  <>  <>  <>\n"
-                              u"Direct copy of segment: Anger: 3->9\n"
-                              u"from file "_s
-                              + f.textPath + u"\n \ntalked \n "_s;
+        const QString block =
+            u" <> <>  <>  <>  <>  <>  <> <>  <>  <>  <>  <>  <> <>  <>  <>  <>  <>  <>\n"
+            u"Direct copy of segment: Anger: 3->9\n"
+            u"from file "_s +
+            f.textPath + u"\n \ntalked \n "_s;
         QCOMPARE(e->textArea()->toPlainText(), u"before\n"_s + block + u'\n' + block);
         QTextCursor c(e->textArea()->document());
         c.setPosition(e->textArea()->toPlainText().indexOf(u"Direct"_s) + 1);

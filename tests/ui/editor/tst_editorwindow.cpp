@@ -1,11 +1,11 @@
-#include "ui/shell/mainwindow.h"
-#include "ui/editor/editorruler.h"
-#include "ui/editor/editorwindow.h"
-#include "core/text/loadedtext.h"
 #include "core/platform/settings.h"
-#include "support/ui/scriptedinteraction.h"
+#include "core/text/loadedtext.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
+#include "support/ui/scriptedinteraction.h"
+#include "ui/editor/editorruler.h"
+#include "ui/editor/editorwindow.h"
+#include "ui/shell/mainwindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -38,8 +38,9 @@ struct EditorFixture
         const QString folder = dir.filePath(u"Alpha.mpf"_s);
         QDir().mkpath(folder);
         morlatest::writeAll(dir.filePath(u"notes.txt"_s), "line one\r\nline two\r\n");
-        morlatest::writeAll(dir.filePath(u"story.rtf"_s),
-                            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Once {\\b upon} a time.\\par}");
+        morlatest::writeAll(
+            dir.filePath(u"story.rtf"_s),
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Once {\\b upon} a time.\\par}");
         const QByteArray nod = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n2 2 1 8421376 0 " +
                                dir.filePath(u"notes.txt"_s).toUtf8() + "\r\n3 2 0 8421376 0 " +
                                dir.filePath(u"story.rtf"_s).toUtf8() + "\r\n";
@@ -237,16 +238,17 @@ private Q_SLOTS:
         e->appendLine(u"A paragraph"_s);
         QTextCursor c = e->textArea()->textCursor();
         QTextBlockFormat bf;
-        bf.setLeftMargin(48);   // 36 pt for every line
-        bf.setTextIndent(-24);  // the first line 18 pt further left
-        bf.setRightMargin(16);  // 12 pt
+        bf.setLeftMargin(48);  // 36 pt for every line
+        bf.setTextIndent(-24); // the first line 18 pt further left
+        bf.setRightMargin(16); // 12 pt
         c.setBlockFormat(bf);
         e->textArea()->setTextCursor(c);
         EditorRuler *r = e->ruler();
         // first indent 18 pt, left indent 18 pt: markers at 18*4/3+2 and 36*4/3+2
         QCOMPARE(r->markerLeft(EditorRuler::FirstIndent), 26);
         QCOMPARE(r->markerLeft(EditorRuler::LeftIndent), 50);
-        QCOMPARE(r->markerLeft(EditorRuler::RightIndent), r->width() - int((12 + 6) * 1.3333334f) - 6);
+        QCOMPARE(r->markerLeft(EditorRuler::RightIndent),
+                 r->width() - int((12 + 6) * 1.3333334f) - 6);
         // dropping the first-indent marker at 66: first indent (66+5-6)/(4/3) = 48 pt
         r->dragMarker(EditorRuler::FirstIndent, 66);
         const QTextBlockFormat now = e->textArea()->textCursor().blockFormat();

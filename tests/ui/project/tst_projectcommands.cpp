@@ -1,15 +1,15 @@
-#include "ui/shell/mainwindow.h"
 #include "core/nodes/nodefile.h"
 #include "core/platform/settings.h"
+#include "core/variables/variabletable.h"
+#include "support/core/projecttestutil.h"
+#include "support/core/testregistry.h"
+#include "support/ui/scriptedinteraction.h"
 #include "ui/project/folderlist.h"
 #include "ui/project/newprojectdialog.h"
-#include "ui/project/textfilechooser.h"
 #include "ui/project/openprojectdialog.h"
 #include "ui/project/removetextfilesdialog.h"
-#include "support/core/projecttestutil.h"
-#include "support/ui/scriptedinteraction.h"
-#include "support/core/testregistry.h"
-#include "core/variables/variabletable.h"
+#include "ui/project/textfilechooser.h"
+#include "ui/shell/mainwindow.h"
 
 #include <QAction>
 #include <QLineEdit>

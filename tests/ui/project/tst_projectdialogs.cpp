@@ -1,14 +1,14 @@
-#include "ui/shell/interaction.h"
-#include "ui/project/folderlist.h"
-#include "ui/project/placesselector.h"
-#include "ui/project/newprojectdialog.h"
-#include "ui/project/textfilechooser.h"
-#include "ui/project/makefolderdialog.h"
-#include "ui/project/openprojectdialog.h"
-#include "ui/project/removetextfilesdialog.h"
 #include "support/core/projecttestutil.h"
-#include "support/ui/scriptedinteraction.h"
 #include "support/core/testregistry.h"
+#include "support/ui/scriptedinteraction.h"
+#include "ui/project/folderlist.h"
+#include "ui/project/makefolderdialog.h"
+#include "ui/project/newprojectdialog.h"
+#include "ui/project/openprojectdialog.h"
+#include "ui/project/placesselector.h"
+#include "ui/project/removetextfilesdialog.h"
+#include "ui/project/textfilechooser.h"
+#include "ui/shell/interaction.h"
 
 #include <QComboBox>
 #include <QLabel>

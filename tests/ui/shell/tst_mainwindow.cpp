@@ -1,23 +1,23 @@
-#include "ui/shell/mainwindow.h"
-#include "ui/shell/messagewindow.h"
 #include "core/nodes/nodefile.h"
-#include "ui/tree/nodetreemodel.h"
-#include "ui/shell/helpwindow.h"
 #include "core/platform/settings.h"
-#include "support/ui/scriptedinteraction.h"
+#include "core/variables/variabletable.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
-#include "core/variables/variabletable.h"
+#include "support/ui/scriptedinteraction.h"
+#include "ui/shell/helpwindow.h"
+#include "ui/shell/mainwindow.h"
+#include "ui/shell/messagewindow.h"
+#include "ui/tree/nodetreemodel.h"
 
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QLabel>
 #include <QTextBrowser>
 #include <QTreeView>
 
@@ -98,8 +98,8 @@ private Q_SLOTS:
     {
         Fixture f;
         QCOMPARE(f.barCaptions(),
-                 (QStringList{u"&Project"_s, u"&Edit"_s, u"&Code"_s, u"&Retrieve"_s,
-                              u"&Analyze"_s, u"Calculate"_s, u"&Options"_s, u"|"_s, u"&Help"_s,
+                 (QStringList{u"&Project"_s, u"&Edit"_s, u"&Code"_s, u"&Retrieve"_s, u"&Analyze"_s,
+                              u"Calculate"_s, u"&Options"_s, u"|"_s, u"&Help"_s,
                               u"       <--- Main menu"_s}));
         QVERIFY(f.a("Bar")->menu() == nullptr); // "|" is a command, not a submenu
         QVERIFY(f.open());
@@ -123,7 +123,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<int>("help");
-        QTest::newRow("project") << u"Project"_s << u"&Project"_s << u"Begin or end using Morla"_s << 1100;
+        QTest::newRow("project") << u"Project"_s << u"&Project"_s << u"Begin or end using Morla"_s
+                                 << 1100;
         QTest::newRow("new") << u"New"_s << u"&New"_s << u"Define a new project"_s << 1120;
         QTest::newRow("open") << u"Open"_s << u"&Open"_s << u"Open an existing project"_s << 1130;
         QTest::newRow("save") << u"Save"_s << u"&Save"_s << u"Save everything"_s << 1145;
@@ -131,12 +132,15 @@ private Q_SLOTS:
         QTest::newRow("exit") << u"Exit"_s << u"E&xit"_s << u"Good Bye"_s << 1150;
         QTest::newRow("bar") << u"Bar"_s << u"|"_s << u"Try this"_s << 0;
         QTest::newRow("latest") << u"CodeUsingLatest"_s << u"Code &using latest"_s << u"xxx"_s << 0;
-        QTest::newRow("fixed") << u"FixedLineLength"_s << u"Fixed line length"_s << QString() << 1270;
+        QTest::newRow("fixed") << u"FixedLineLength"_s << u"Fixed line length"_s << QString()
+                               << 1270;
         QTest::newRow("do retrieve") << u"DoRetrieve"_s << u"Do retrieve "_s << QString() << 1454;
-        QTest::newRow("spss acc") << u"SpssAccumulated"_s << u"SPSS - files accumulated"_s << QString() << 1466;
+        QTest::newRow("spss acc") << u"SpssAccumulated"_s << u"SPSS - files accumulated"_s
+                                  << QString() << 1466;
         QTest::newRow("upgrade") << u"Upgrade"_s << u"Upgrade"_s << QString() << 6300;
         QTest::newRow("sort") << u"SortSubTree"_s << u"Sort sub tree"_s << QString() << 3282;
-        QTest::newRow("this and below") << u"ColorThisBelow"_s << u"This and below"_s << QString() << 3210;
+        QTest::newRow("this and below")
+            << u"ColorThisBelow"_s << u"This and below"_s << QString() << 3210;
         QTest::newRow("popup pacify") << u"PopPacify"_s << u"pacify"_s << QString() << 0;
     }
     void menuItems_hintsAndHelpContexts()

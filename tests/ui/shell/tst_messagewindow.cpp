@@ -1,5 +1,5 @@
-#include "ui/shell/messagewindow.h"
 #include "support/core/testregistry.h"
+#include "ui/shell/messagewindow.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>

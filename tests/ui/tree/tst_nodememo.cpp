@@ -1,10 +1,10 @@
-#include "ui/shell/mainwindow.h"
-#include "ui/editor/editorwindow.h"
-#include "ui/tree/nodememo.h"
 #include "core/platform/settings.h"
-#include "support/ui/scriptedinteraction.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
+#include "support/ui/scriptedinteraction.h"
+#include "ui/editor/editorwindow.h"
+#include "ui/shell/mainwindow.h"
+#include "ui/tree/nodememo.h"
 
 #include <QAction>
 #include <QDir>
@@ -60,10 +60,12 @@ private Q_SLOTS:
         const QString path = f.folder + u"/NodeMemo4.rtf"_s;
         const QStringList lines = shown.split(u'\n');
         QCOMPARE(lines.value(0), u"Memo for node Anger"_s);
-        QVERIFY2(QRegularExpression(u"^Created at [A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}$"_s)
-                     .match(lines.value(1))
-                     .hasMatch(),
-                 qPrintable(lines.value(1)));
+        QVERIFY2(
+            QRegularExpression(
+                u"^Created at [A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}$"_s)
+                .match(lines.value(1))
+                .hasMatch(),
+            qPrintable(lines.value(1)));
         QCOMPARE(lines.value(2), QString()); // the stamp's own line feed
         QCOMPARE(lines.value(3), u"Name of this file: "_s + path);
         QVERIFY(modified);

@@ -1,20 +1,20 @@
 // The node commands as the user reaches them: through the main window's actions, its dialogs,
 // questions and colour dialog (answered by the scripted interaction), and drops on the tree.
-#include "ui/shell/mainwindow.h"
-#include "ui/shell/progresswindow.h"
 #include "core/catalog/catalogfilename.h"
-#include "ui/tree/newnodedialog.h"
 #include "core/nodes/nodefile.h"
-#include "ui/tree/nodetreemodel.h"
-#include "ui/tree/renamenodedialog.h"
-#include "ui/tree/treecommands.h"
 #include "core/platform/codepage.h"
 #include "core/platform/settings.h"
 #include "core/platform/wincolor.h"
-#include "support/ui/scriptedinteraction.h"
+#include "core/variables/variabletable.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
-#include "core/variables/variabletable.h"
+#include "support/ui/scriptedinteraction.h"
+#include "ui/shell/mainwindow.h"
+#include "ui/shell/progresswindow.h"
+#include "ui/tree/newnodedialog.h"
+#include "ui/tree/nodetreemodel.h"
+#include "ui/tree/renamenodedialog.h"
+#include "ui/tree/treecommands.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -23,8 +23,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMap>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -263,8 +263,8 @@ private Q_SLOTS:
         f.run("SubNode");
         // The top node takes no node: the menus offer none, and a side node is refused aloud.
         f.select(0);
-        for (const char *a : {"SubNode", "SideNode", "PopAddSub", "PopAddSide", "CodingAddSub",
-                              "CodingAddSide"})
+        for (const char *a :
+             {"SubNode", "SideNode", "PopAddSub", "PopAddSide", "CodingAddSub", "CodingAddSide"})
             QVERIFY(!f.w->action(QString::fromLatin1(a))->isEnabled());
         f.ui.answerButton(Interaction::Ok);
         f.w->findChild<TreeCommands *>()->addNode(TreeEditor::Place::Side);
@@ -590,7 +590,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("dragged");
         QTest::addColumn<int>("target");
         QTest::addColumn<bool>("right");
-        QTest::addColumn<bool>("written");  // moved (or not), written and read back
+        QTest::addColumn<bool>("written");     // moved (or not), written and read back
         QTest::addColumn<QString>("expected"); // the top node's, Emotions' and Joy's children
         const QString unchanged = u"files Emotions Work \u00feTrash | Anger Joy | "_s;
         QTest::newRow("over caption: before")
@@ -627,8 +627,8 @@ private Q_SLOTS:
         const QByteArray fileBefore = f.nodeFileOnDisk();
         const QPoint at = right ? rightOf(f, target) : overCaption(f, target);
         QVERIFY(dropAt(f, f.node(dragged), at));
-        const QString shape = f.childNames(0).join(u' ') + u" | "_s +
-                              f.childNames(4).join(u' ') + u" | "_s + f.childNames(6).join(u' ');
+        const QString shape = f.childNames(0).join(u' ') + u" | "_s + f.childNames(4).join(u' ') +
+                              u" | "_s + f.childNames(6).join(u' ');
         QCOMPARE(shape, expected);
         QVERIFY(!f.tree().treeModified());
         QCOMPARE(f.w->state().reindexPending, written);

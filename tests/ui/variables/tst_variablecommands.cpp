@@ -1,12 +1,12 @@
-#include "ui/shell/mainwindow.h"
 #include "core/platform/settings.h"
-#include "support/ui/scriptedinteraction.h"
+#include "core/variables/variabletablemodel.h"
 #include "support/core/testregistry.h"
+#include "support/core/vartestutil.h"
+#include "support/ui/scriptedinteraction.h"
+#include "ui/shell/mainwindow.h"
 #include "ui/variables/addvariablesdialog.h"
 #include "ui/variables/removevariablesdialog.h"
 #include "ui/variables/variablewindow.h"
-#include "core/variables/variabletablemodel.h"
-#include "support/core/vartestutil.h"
 
 #include <QAction>
 #include <QLineEdit>

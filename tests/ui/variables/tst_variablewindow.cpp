@@ -1,11 +1,11 @@
-#include "support/ui/scriptedinteraction.h"
+#include "core/variables/variabletablemodel.h"
 #include "support/core/testregistry.h"
+#include "support/core/vartestutil.h"
+#include "support/ui/scriptedinteraction.h"
 #include "ui/variables/addvariablesdialog.h"
 #include "ui/variables/removevariablesdialog.h"
-#include "ui/variables/variablewindow.h"
 #include "ui/variables/varcelldelegate.h"
-#include "core/variables/variabletablemodel.h"
-#include "support/core/vartestutil.h"
+#include "ui/variables/variablewindow.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -35,7 +35,7 @@ struct Window
     {
         main.setGeometry(100, 120, 640, 400);
         w = std::make_unique<VariableWindow>(ui, main, *variableTable(p.files()), p.folder,
-                                         QFont(u"Courier New"_s, 10));
+                                             QFont(u"Courier New"_s, 10));
     }
     QModelIndex cell(int row, const QString &field) const
     {
@@ -449,7 +449,8 @@ private Q_SLOTS:
         add.nameEdit()->setText(u"status"_s);
         QVERIFY(add.grab().save(out + u"/addvariables.png"_s));
 
-        RemoveVariablesDialog remove({u"age"_s, u"group"_s, u"income"_s, u"town"_s, u"remark"_s}, font);
+        RemoveVariablesDialog remove({u"age"_s, u"group"_s, u"income"_s, u"town"_s, u"remark"_s},
+                                     font);
         remove.show();
         clickItem(remove.keepList(), 2);
         QTest::mouseClick(remove.removeButton(), Qt::LeftButton);

@@ -342,17 +342,17 @@ bool DbfTable::load(const QByteArray &b)
         }
         const int number = int(columns.size()) + 1;
         if (pos + lay.size > headerLength)
-            return failFile(u"field descriptor "_s + QString::number(number) +
-                            u" runs past the end of the header; the header terminator is missing."_s);
+            return failFile(
+                u"field descriptor "_s + QString::number(number) +
+                u" runs past the end of the header; the header terminator is missing."_s);
         QByteArray rawName = b.mid(pos, lay.nameLength);
         const qsizetype nul = rawName.indexOf('\0');
         if (nul >= 0)
             rawName.truncate(nul);
         const QString name = cp1252::decode(rawName).trimmed();
-        const bool nameOk =
-            !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
-                return c.unicode() > 0x20 && c.unicode() != 0x7F && c.isPrint();
-            });
+        const bool nameOk = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) {
+            return c.unicode() > 0x20 && c.unicode() != 0x7F && c.isPrint();
+        });
         if (!nameOk)
             return failFile(u"field descriptor "_s + QString::number(number) +
                             u" has no valid name; the header is damaged."_s);
@@ -397,14 +397,15 @@ bool DbfTable::load(const QByteArray &b)
             break;
         case 'D':
             if (length != 8)
-                return failFile(what + u" is a date column of size "_s +
-                                QString::number(length) + u" instead of 8."_s);
+                return failFile(what + u" is a date column of size "_s + QString::number(length) +
+                                u" instead of 8."_s);
             c.field.type = DbfField::Type::Date;
             break;
         case 'I':
             if (level != 7 || length != 4)
                 return failFile(what + u" has the integer type \"I\" of size "_s +
-                                QString::number(length) + u", which only level 7 tables have, at size 4."_s);
+                                QString::number(length) +
+                                u", which only level 7 tables have, at size 4."_s);
             c.field.type = DbfField::Type::Integer;
             break;
         default:
@@ -542,8 +543,8 @@ void DbfTable::loadIndex()
                                c.field.type != DbfField::Type::Date && tag.keyType == 'N';
         }
         if (!usable)
-            return drop(u"Index file "_s + native(mdxPath) + u" has the tag "_s +
-                        quoted(tag.name) + u" on "_s + quoted(tag.expression) +
+            return drop(u"Index file "_s + native(mdxPath) + u" has the tag "_s + quoted(tag.name) +
+                        u" on "_s + quoted(tag.expression) +
                         u", which this program cannot keep up to date."_s);
         indexes.append(DbfIndex{tag.name, m_columns[col].field.name});
 
@@ -679,9 +680,8 @@ QVariant DbfTable::decode(const Column &c, const char *data, bool *ok) const
         text = text.trimmed();
         if (text.isEmpty() || text == "00000000")
             return {};
-        if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char ch) {
-                return ch >= '0' && ch <= '9';
-            }))
+        if (text.size() != 8 ||
+            !std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
             return bad();
         const QDate d(text.left(4).toInt(), text.mid(4, 2).toInt(), text.mid(6, 2).toInt());
         if (!d.isValid())
@@ -722,11 +722,11 @@ bool DbfTable::encode(const Column &c, const QVariant &value, QByteArray *out, Q
         if (!cp1252::encode(text, &bytes)) {
             for (QChar ch : text) {
                 if (cp1252::fromUnicode(ch.unicode()) < 0) {
-                    return refuse(u"Column "_s + quoted(name) + u" cannot hold the character "_s +
-                                  quoted(ch.isSurrogate() ? u"\uFFFD"_s : QString(ch)) +
-                                  u" (U+"_s +
-                                  QString::number(ch.unicode(), 16).toUpper().rightJustified(4, u'0') +
-                                  u"): the table stores text in Windows code page 1252."_s);
+                    return refuse(
+                        u"Column "_s + quoted(name) + u" cannot hold the character "_s +
+                        quoted(ch.isSurrogate() ? u"\uFFFD"_s : QString(ch)) + u" (U+"_s +
+                        QString::number(ch.unicode(), 16).toUpper().rightJustified(4, u'0') +
+                        u"): the table stores text in Windows code page 1252."_s);
                 }
             }
         }
@@ -794,8 +794,8 @@ bool DbfTable::encode(const Column &c, const QVariant &value, QByteArray *out, Q
             *out = QByteArray(4, '\0');
             return true;
         case Parsed::Bad:
-            return refuse(u"Column "_s + quoted(name) + u" takes whole numbers; "_s +
-                          shown(value) + u" is not one."_s);
+            return refuse(u"Column "_s + quoted(name) + u" takes whole numbers; "_s + shown(value) +
+                          u" is not one."_s);
         case Parsed::Value:
             break;
         }
@@ -939,9 +939,10 @@ void DbfTable::markIndexes(QByteArray *header) const
     (*header)[hdrProductionIndex] = m_indexes.isEmpty() ? 0 : 1;
     const int flagAt = m_level == 7 ? level7Layout.indexFlag : level4Layout.indexFlag;
     for (const Column &c : m_columns) {
-        const bool indexed = std::any_of(m_indexes.begin(), m_indexes.end(), [&](const DbfIndex &i) {
-            return i.field.compare(c.field.name, Qt::CaseInsensitive) == 0;
-        });
+        const bool indexed =
+            std::any_of(m_indexes.begin(), m_indexes.end(), [&](const DbfIndex &i) {
+                return i.field.compare(c.field.name, Qt::CaseInsensitive) == 0;
+            });
         (*header)[c.descriptorAt + flagAt] = indexed ? 1 : 0;
     }
 }
@@ -1101,9 +1102,8 @@ bool DbfTable::writeIndex()
         tag.keyType = text ? 'C' : 'N';
         tag.keyLength = text ? c.field.size : MdxFile::numericKeyLength;
         for (int r : recordsInKeyOrder(c)) {
-            const QByteArray key = text
-                                       ? QByteArray(record(r) + c.offset, c.field.size)
-                                       : MdxFile::numericKey(numericKey(c, r));
+            const QByteArray key = text ? QByteArray(record(r) + c.offset, c.field.size)
+                                        : MdxFile::numericKey(numericKey(c, r));
             tag.entries.append(MdxFile::Entry{key, quint32(r) + 1});
         }
         tags.append(tag);
@@ -1327,8 +1327,8 @@ bool DbfTable::copyRows(const DbfTable &source, CopyMode mode, const QString &ke
             QString why;
             if (!encode(to, source.decode(from, src), &bytes, &why))
                 return fail(u"Copying row "_s +
-                            QString::number(source.m_rows.indexOf(sourceRecord) + 1) +
-                            u" of "_s + native(source.m_path) + u": "_s + why);
+                            QString::number(source.m_rows.indexOf(sourceRecord) + 1) + u" of "_s +
+                            native(source.m_path) + u": "_s + why);
             records.replace(at + to.offset, bytes.size(), bytes);
         }
         return true;
@@ -1405,7 +1405,8 @@ bool DbfTable::checkIndexes(const QList<DbfField> &fields, const QList<DbfIndex>
         const DbfIndex &index = indexes[i];
         QString nameWhy;
         if (!DbfField::checkName(index.tag, &nameWhy) ||
-            !std::all_of(index.tag.begin(), index.tag.end(), [](QChar c) { return c.unicode() < 0x80; }))
+            !std::all_of(index.tag.begin(), index.tag.end(),
+                         [](QChar c) { return c.unicode() < 0x80; }))
             return refuse(u"the index tag name "_s + quoted(index.tag) +
                           u" is not 1 to 10 letters, digits and \"_\", beginning with a letter."_s);
         for (qsizetype j = 0; j < i; ++j) {
@@ -1462,8 +1463,8 @@ bool DbfTable::create(const QString &path, const QList<DbfField> &fields,
             if (f.size < 1 || f.size > maxNumericWidth || f.decimals < 0 ||
                 (f.decimals > 0 && f.decimals > f.size - 2))
                 return refuse(u"the number column "_s + quoted(f.name) + u" has the width "_s +
-                              QString::number(f.size) + u" with "_s +
-                              QString::number(f.decimals) + u" decimals."_s);
+                              QString::number(f.size) + u" with "_s + QString::number(f.decimals) +
+                              u" decimals."_s);
             break;
         case DbfField::Type::Logical:
             f.size = 1;
@@ -1571,8 +1572,8 @@ bool DbfTable::remove(const QString &path, QString *error)
     QFile table(path);
     if (table.exists() && !table.remove()) {
         if (error)
-            *error = u"Cannot delete table "_s + native(path) + u" ("_s + table.errorString() +
-                     u")."_s;
+            *error =
+                u"Cannot delete table "_s + native(path) + u" ("_s + table.errorString() + u")."_s;
         return false;
     }
     QFile index(mdx);
@@ -1589,8 +1590,8 @@ bool DbfTable::rename(const QString &from, const QString &to, QString *error)
 {
     auto refuse = [&](const QString &what) {
         if (error)
-            *error = u"Cannot rename table "_s + native(from) + u" to "_s + native(to) + u": "_s +
-                     what;
+            *error =
+                u"Cannot rename table "_s + native(from) + u" to "_s + native(to) + u": "_s + what;
         return false;
     };
     if (!exists(from))
@@ -1622,7 +1623,8 @@ bool DbfTable::rename(const QString &from, const QString &to, QString *error)
             return refuse(why);
     }
     QString why;
-    if (!checkWritableTarget(to, &why) || (!oldIndex.isEmpty() && !checkWritableTarget(oldIndex, &why)))
+    if (!checkWritableTarget(to, &why) ||
+        (!oldIndex.isEmpty() && !checkWritableTarget(oldIndex, &why)))
         return refuse(why);
 
     // rename() replaces the target in one step, so the name always holds a whole table.

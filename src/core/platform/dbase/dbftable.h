@@ -117,9 +117,9 @@ private:
     struct Column
     {
         DbfField field;
-        char code = 'C';        // storage type: C, N, F, L, D or I
-        int offset = 0;         // in the record, after the deletion flag
-        int descriptorAt = 0;   // offset of its descriptor in the header
+        char code = 'C';      // storage type: C, N, F, L, D or I
+        int offset = 0;       // in the record, after the deletion flag
+        int descriptorAt = 0; // offset of its descriptor in the header
     };
 
     bool fail(const QString &what) const;
@@ -153,12 +153,12 @@ private:
     QString m_indexWarning;
     QString m_indexProblem; // what was wrong with the index file, without what follows from it
     int m_level = 4;
-    QByteArray m_header;       // the header as on disk, up to the first record
+    QByteArray m_header; // the header as on disk, up to the first record
     QList<Column> m_columns;
     int m_recordLength = 0;
     quint32 m_recordCount = 0;
-    QByteArray m_records;      // every record, deleted ones too
-    QList<int> m_rows;         // record indexes of the rows (records not deleted)
+    QByteArray m_records; // every record, deleted ones too
+    QList<int> m_rows;    // record indexes of the rows (records not deleted)
     QList<DbfIndex> m_indexes;
     quint64 m_fileId = 0;      // identity of the file loaded, checked before writing in place
     QString m_damage;          // what was wrong with the file as read; cleared once it is kept

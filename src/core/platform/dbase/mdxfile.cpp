@@ -322,7 +322,8 @@ QByteArray MdxFile::build(const QString &tableBaseName, const QList<Tag> &tags, 
             for (int i = 0; i < n; ++i, ++at) {
                 const Entry &e = tag.entries[at];
                 if (e.key.size() != keyLength)
-                    return fail(u"A key of index tag \""_s + tag.name + u"\" has the wrong length."_s);
+                    return fail(u"A key of index tag \""_s + tag.name +
+                                u"\" has the wrong length."_s);
                 const qsizetype pos = 8 + qsizetype(i) * itemLength;
                 putU32(node, pos, e.record);
                 node.replace(pos + 4, keyLength, e.key);
@@ -454,10 +455,10 @@ bool MdxFile::parse(const QByteArray &bytes, const QString &fileName)
             return fail(what + u"its key type is not N, C or D."_s);
         tag.keyLength = int(getU16(bytes, th + thKeyLength));
         const int itemLength = int(getU16(bytes, th + thItemLength));
-        const bool lengthOk = tag.keyType == 'N'   ? tag.keyLength == numericKeyLength
-                              : tag.keyType == 'D' ? tag.keyLength == 8
-                                                   : tag.keyLength >= 1 &&
-                                                         tag.keyLength <= maxCharKeyLength;
+        const bool lengthOk = tag.keyType == 'N' ? tag.keyLength == numericKeyLength
+                              : tag.keyType == 'D'
+                                  ? tag.keyLength == 8
+                                  : tag.keyLength >= 1 && tag.keyLength <= maxCharKeyLength;
         if (!lengthOk || itemLength < tag.keyLength + 4 || itemLength > int(blockBytes) - 12)
             return fail(what + u"its key length "_s + QString::number(tag.keyLength) +
                         u" (item length "_s + QString::number(itemLength) + u") is not valid."_s);
@@ -495,7 +496,8 @@ bool MdxFile::parse(const QByteArray &bytes, const QString &fileName)
             if (after == 0) {
                 for (quint32 i = 0; i < count; ++i) {
                     const qsizetype pos = node + 8 + qsizetype(i) * itemLength;
-                    tag.entries.append(Entry{bytes.mid(pos + 4, tag.keyLength), getU32(bytes, pos)});
+                    tag.entries.append(
+                        Entry{bytes.mid(pos + 4, tag.keyLength), getU32(bytes, pos)});
                 }
             } else {
                 // Push children right to left so the leftmost is walked first.

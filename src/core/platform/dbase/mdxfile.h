@@ -32,7 +32,7 @@ public:
         char keyType = 'N'; // 'N' (BCD number), 'C' (characters) or 'D' (date)
         int keyLength = 12;
         bool filtered = false; // a tag with a FOR condition leaves rows out
-        QList<Entry> entries; // in key order, equal keys by record number
+        QList<Entry> entries;  // in key order, equal keys by record number
     };
 
     static constexpr int pageSize = 512;
@@ -45,8 +45,7 @@ public:
     // Builds the whole file for the table named tableBaseName (without extension). The entries
     // of each tag must already be in key order. Returns an empty array and *error when a tag
     // cannot be stored (name, expression or key length out of range).
-    static QByteArray build(const QString &tableBaseName, const QList<Tag> &tags,
-                            QString *error);
+    static QByteArray build(const QString &tableBaseName, const QList<Tag> &tags, QString *error);
 
     // Reads path and walks every tag's B-tree. On failure returns false and errorString()
     // names the file and what is wrong.

@@ -7,10 +7,10 @@
 #include <QList>
 #include <QTextBlock>
 #include <QTextBlockFormat>
-#include <QTextList>
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextList>
 #include <QTextOption>
 
 #include <cmath>

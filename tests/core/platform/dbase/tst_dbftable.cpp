@@ -29,19 +29,31 @@ quint64 inode(const QString &path)
 // cp1252 punctuation, the 32-bit extremes, empty cells, leading blanks, a full-width string.
 QList<DbfField> sampleFields()
 {
-    return variableFields() + QList<DbfField>{DbfField::integer(u"age"_s),
-                                              DbfField::string(u"group"_s, 20)};
+    return variableFields() +
+           QList<DbfField>{DbfField::integer(u"age"_s), DbfField::string(u"group"_s, 20)};
 }
 
 QList<QVariantMap> sampleRows()
 {
     return {
-        {{u"z__ix"_s, 0}, {u"z__id"_s, 12}, {u"Name"_s, u"Århus – “quoted” €.rtf"_s},
-         {u"SeqNum"_s, 1}, {u"NumCod"_s, 0}, {u"age"_s, 34}, {u"group"_s, u"A"_s}},
-        {{u"z__ix"_s, 1}, {u"z__id"_s, 2147483647}, {u"Name"_s, u"/home/ann/x.txt"_s},
-         {u"SeqNum"_s, 2}, {u"NumCod"_s, qlonglong(-2147483648LL)}},
-        {{u"z__ix"_s, 2}, {u"z__id"_s, -1}, {u"Name"_s, u"   leading blanks"_s},
-         {u"SeqNum"_s, u"3"_s}, {u"NumCod"_s, 7.0}, {u"age"_s, -5},
+        {{u"z__ix"_s, 0},
+         {u"z__id"_s, 12},
+         {u"Name"_s, u"Århus – “quoted” €.rtf"_s},
+         {u"SeqNum"_s, 1},
+         {u"NumCod"_s, 0},
+         {u"age"_s, 34},
+         {u"group"_s, u"A"_s}},
+        {{u"z__ix"_s, 1},
+         {u"z__id"_s, 2147483647},
+         {u"Name"_s, u"/home/ann/x.txt"_s},
+         {u"SeqNum"_s, 2},
+         {u"NumCod"_s, qlonglong(-2147483648LL)}},
+        {{u"z__ix"_s, 2},
+         {u"z__id"_s, -1},
+         {u"Name"_s, u"   leading blanks"_s},
+         {u"SeqNum"_s, u"3"_s},
+         {u"NumCod"_s, 7.0},
+         {u"age"_s, -5},
          {u"group"_s, u"twenty chars exactly"_s}},
     };
 }
@@ -109,8 +121,8 @@ private Q_SLOTS:
         QCOMPARE(uchar(b[96 + 31]), uchar(0));
         // First record: live, numbers right-aligned, text space-padded cp1252.
         const QByteArray rec = b.mid(headerLength, recordLength);
-        QCOMPARE(rec.left(23), " " + QByteArray("0").rightJustified(11) +
-                                   QByteArray("12").rightJustified(11));
+        QCOMPARE(rec.left(23),
+                 " " + QByteArray("0").rightJustified(11) + QByteArray("12").rightJustified(11));
         QCOMPARE(rec.mid(23, 4), QByteArray("\xC5rhu"));
         QCOMPARE(rec.mid(23 + 22, 3), QByteArray("   "));
 
@@ -179,13 +191,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("says");
-        QTest::newRow("text too long") << u"group"_s << QVariant(QString(21, u'x')) << u"at most 20"_s;
+        QTest::newRow("text too long")
+            << u"group"_s << QVariant(QString(21, u'x')) << u"at most 20"_s;
         QTest::newRow("not cp1252") << u"Name"_s << QVariant(u"Интервью"_s) << u"U+0418"_s;
-        QTest::newRow("emoji") << u"Name"_s << QVariant(u"note \U0001F600"_s) << u"code page 1252"_s;
-        QTest::newRow("letters in a number") << u"age"_s << QVariant(u"abc"_s) << u"whole numbers"_s;
+        QTest::newRow("emoji") << u"Name"_s << QVariant(u"note \U0001F600"_s)
+                               << u"code page 1252"_s;
+        QTest::newRow("letters in a number")
+            << u"age"_s << QVariant(u"abc"_s) << u"whole numbers"_s;
         QTest::newRow("fraction") << u"age"_s << QVariant(1.5) << u"whole numbers"_s;
         QTest::newRow("logical") << u"age"_s << QVariant(true) << u"whole numbers"_s;
-        QTest::newRow("above 32 bits") << u"age"_s << QVariant(qlonglong(3000000000LL)) << u"outside"_s;
+        QTest::newRow("above 32 bits")
+            << u"age"_s << QVariant(qlonglong(3000000000LL)) << u"outside"_s;
         QTest::newRow("below 32 bits") << u"age"_s << QVariant(u"-2147483649"_s) << u"outside"_s;
     }
     void setValue_refusesWhatTheColumnCannotHold()
@@ -248,12 +264,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<QVariantList>("values");
-        QTest::newRow("full row") << 0 << QVariantList{u"Århus – “quoted” €"_s, 5, 1.25, true,
-                                                       QDate(1970, 1, 2), 3.5};
-        QTest::newRow("empty cells") << 1 << QVariantList{QString(), QVariant(), -0.5, QVariant(),
-                                                          QVariant(), -12.125};
+        QTest::newRow("full row") << 0 << QVariantList{u"Århus – “quoted” €"_s, 5,  1.25, true,
+                                                       QDate(1970, 1, 2),       3.5};
+        QTest::newRow("empty cells")
+            << 1 << QVariantList{QString(), QVariant(), -0.5, QVariant(), QVariant(), -12.125};
         QTest::newRow("extremes") << 2 << QVariantList{u"last"_s, int(-2147483648LL), 99999.99,
-                                                       false, QDate(2024, 2, 29), 0.0};
+                                                       false,     QDate(2024, 2, 29), 0.0};
     }
     void openFixture_level4()
     {
@@ -264,10 +280,12 @@ private Q_SLOTS:
         QVERIFY2(t.open(morlatest::dataPath(u"dbase/level4.dbf"_s)), qPrintable(t.errorString()));
         QCOMPARE(t.level(), 4);
         QCOMPARE(t.rowCount(), 3);
-        const QList<DbfField> expected{
-            {u"NAME"_s, DbfField::Type::String, 30, 0},  {u"COUNT"_s, DbfField::Type::Integer, 11, 0},
-            {u"RATIO"_s, DbfField::Type::Numeric, 8, 2}, {u"DONE"_s, DbfField::Type::Logical, 1, 0},
-            {u"BORN"_s, DbfField::Type::Date, 8, 0},     {u"WEIGHT"_s, DbfField::Type::Float, 10, 3}};
+        const QList<DbfField> expected{{u"NAME"_s, DbfField::Type::String, 30, 0},
+                                       {u"COUNT"_s, DbfField::Type::Integer, 11, 0},
+                                       {u"RATIO"_s, DbfField::Type::Numeric, 8, 2},
+                                       {u"DONE"_s, DbfField::Type::Logical, 1, 0},
+                                       {u"BORN"_s, DbfField::Type::Date, 8, 0},
+                                       {u"WEIGHT"_s, DbfField::Type::Float, 10, 3}};
         QCOMPARE(t.fields(), expected);
         for (int i = 0; i < values.size(); ++i)
             QCOMPARE(t.value(row, i), values[i]);
@@ -277,13 +295,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<QVariantList>("values");
-        QTest::newRow("full row") << 0 << QVariantList{0, 12, u"Interview Århus.rtf"_s, 1, 3, 34,
-                                                       12.5, true, QDate(2001, 2, 3), u"Ann"_s};
-        QTest::newRow("negative and empty") << 1 << QVariantList{2, 14, u"C:\\texts\\b.txt"_s, 3, -5,
-                                                                 QVariant(), QVariant(), QVariant(),
-                                                                 QVariant(), QString()};
-        QTest::newRow("empty integer") << 2 << QVariantList{3, 15, u"x"_s, 4, QVariant(), -7, -0.25,
-                                                            false, QDate(1999, 12, 31), u"Bo"_s};
+        QTest::newRow("full row") << 0 << QVariantList{0,       12,   u"Interview Århus.rtf"_s,
+                                                       1,       3,    34,
+                                                       12.5,    true, QDate(2001, 2, 3),
+                                                       u"Ann"_s};
+        QTest::newRow("negative and empty")
+            << 1 << QVariantList{2,          14,         u"C:\\texts\\b.txt"_s,
+                                 3,          -5,         QVariant(),
+                                 QVariant(), QVariant(), QVariant(),
+                                 QString()};
+        QTest::newRow("empty integer")
+            << 2
+            << QVariantList{
+                   3, 15, u"x"_s, 4, QVariant(), -7, -0.25, false, QDate(1999, 12, 31), u"Bo"_s};
     }
     void openFixture_level7()
     {
@@ -311,7 +335,8 @@ private Q_SLOTS:
         DbfTable t;
         QVERIFY(t.open(path));
         QVERIFY2(t.setValue(1, u"NumCod"_s, -6), qPrintable(t.errorString()));
-        QVERIFY(t.appendRow({{u"z__ix"_s, 4}, {u"Name"_s, u"new"_s}, {u"Joined"_s, QDate(2020, 1, 31)}}));
+        QVERIFY(t.appendRow(
+            {{u"z__ix"_s, 4}, {u"Name"_s, u"new"_s}, {u"Joined"_s, QDate(2020, 1, 31)}}));
         // The smallest 32-bit value would read back as empty.
         QVERIFY(!t.setValue(0, u"NumCod"_s, int(-2147483648LL)));
 
@@ -340,25 +365,47 @@ private Q_SLOTS:
         QTest::addColumn<Damage>("damage");
         QTest::addColumn<QString>("says");
         QTest::newRow("empty file") << Damage([](QByteArray &b) { b.clear(); }) << u"truncated"_s;
-        QTest::newRow("cut in the header") << Damage([](QByteArray &b) { b.truncate(20); }) << u"truncated"_s;
-        QTest::newRow("cut in the records") << Damage([](QByteArray &b) { b.truncate(97 + 30); }) << u"truncated"_s;
-        QTest::newRow("count past the end") << Damage([](QByteArray &b) { putU32(b, 4, 1000); }) << u"truncated"_s;
-        QTest::newRow("count huge") << Damage([](QByteArray &b) { putU32(b, 4, 0xFFFFFFFF); }) << u"truncated"_s;
-        QTest::newRow("header length past the end") << Damage([](QByteArray &b) { putU16(b, 8, 5000); }) << u"header length"_s;
-        QTest::newRow("header length too small") << Damage([](QByteArray &b) { putU16(b, 8, 20); }) << u"header length"_s;
-        QTest::newRow("record length disagrees") << Damage([](QByteArray &b) { putU16(b, 10, 30); }) << u"record length"_s;
-        QTest::newRow("terminator missing") << Damage([](QByteArray &b) { b[96] = 'x'; }) << u"terminator"_s;
-        QTest::newRow("garbage name") << Damage([](QByteArray &b) { b[32] = '\x01'; }) << u"no valid name"_s;
-        QTest::newRow("empty name") << Damage([](QByteArray &b) { b.replace(32, 11, QByteArray(11, '\0')); }) << u"no valid name"_s;
+        QTest::newRow("cut in the header")
+            << Damage([](QByteArray &b) { b.truncate(20); }) << u"truncated"_s;
+        QTest::newRow("cut in the records")
+            << Damage([](QByteArray &b) { b.truncate(97 + 30); }) << u"truncated"_s;
+        QTest::newRow("count past the end")
+            << Damage([](QByteArray &b) { putU32(b, 4, 1000); }) << u"truncated"_s;
+        QTest::newRow("count huge")
+            << Damage([](QByteArray &b) { putU32(b, 4, 0xFFFFFFFF); }) << u"truncated"_s;
+        QTest::newRow("header length past the end")
+            << Damage([](QByteArray &b) { putU16(b, 8, 5000); }) << u"header length"_s;
+        QTest::newRow("header length too small")
+            << Damage([](QByteArray &b) { putU16(b, 8, 20); }) << u"header length"_s;
+        QTest::newRow("record length disagrees")
+            << Damage([](QByteArray &b) { putU16(b, 10, 30); }) << u"record length"_s;
+        QTest::newRow("terminator missing")
+            << Damage([](QByteArray &b) { b[96] = 'x'; }) << u"terminator"_s;
+        QTest::newRow("garbage name")
+            << Damage([](QByteArray &b) { b[32] = '\x01'; }) << u"no valid name"_s;
+        QTest::newRow("empty name")
+            << Damage([](QByteArray &b) { b.replace(32, 11, QByteArray(11, '\0')); })
+            << u"no valid name"_s;
         QTest::newRow("size 0") << Damage([](QByteArray &b) { b[32 + 16] = 0; }) << u"size 0"_s;
-        QTest::newRow("text over 255") << Damage([](QByteArray &b) { b[32 + 17] = 1; }) << u"longer than 255"_s;
-        QTest::newRow("unknown type") << Damage([](QByteArray &b) { b[32 + 11] = 'M'; }) << u"type \"M\""_s;
-        QTest::newRow("decimals as wide as the number") << Damage([](QByteArray &b) { b[64 + 17] = 11; }) << u"width"_s;
-        QTest::newRow("level 7 integer in level 4") << Damage([](QByteArray &b) { b[64 + 11] = 'I'; }) << u"level 7"_s;
-        QTest::newRow("duplicate name") << Damage([](QByteArray &b) { b.replace(64, 4, "NAME"); b[68] = 0; }) << u"twice"_s;
-        QTest::newRow("not a dBase table") << Damage([](QByteArray &b) { b[0] = 0x30; }) << u"not a dBase table"_s;
-        QTest::newRow("bad deletion mark") << Damage([](QByteArray &b) { b[97] = 'x'; }) << u"record 1"_s;
-        QTest::newRow("garbage in a number") << Damage([](QByteArray &b) { b.replace(97 + 11 + 7, 4, "12x4"); }) << u"not a valid number"_s;
+        QTest::newRow("text over 255")
+            << Damage([](QByteArray &b) { b[32 + 17] = 1; }) << u"longer than 255"_s;
+        QTest::newRow("unknown type")
+            << Damage([](QByteArray &b) { b[32 + 11] = 'M'; }) << u"type \"M\""_s;
+        QTest::newRow("decimals as wide as the number")
+            << Damage([](QByteArray &b) { b[64 + 17] = 11; }) << u"width"_s;
+        QTest::newRow("level 7 integer in level 4")
+            << Damage([](QByteArray &b) { b[64 + 11] = 'I'; }) << u"level 7"_s;
+        QTest::newRow("duplicate name") << Damage([](QByteArray &b) {
+            b.replace(64, 4, "NAME");
+            b[68] = 0;
+        }) << u"twice"_s;
+        QTest::newRow("not a dBase table")
+            << Damage([](QByteArray &b) { b[0] = 0x30; }) << u"not a dBase table"_s;
+        QTest::newRow("bad deletion mark")
+            << Damage([](QByteArray &b) { b[97] = 'x'; }) << u"record 1"_s;
+        QTest::newRow("garbage in a number")
+            << Damage([](QByteArray &b) { b.replace(97 + 11 + 7, 4, "12x4"); })
+            << u"not a valid number"_s;
     }
     void open_badTable_failsNamingTheFile()
     {
@@ -372,7 +419,8 @@ private Q_SLOTS:
         {
             DbfTable t;
             QVERIFY(t.open(path));
-            QVERIFY(t.appendRows({{{u"Name"_s, u"a"_s}, {u"n"_s, 1}}, {{u"Name"_s, u"b"_s}, {u"n"_s, 2}}}));
+            QVERIFY(t.appendRows(
+                {{{u"Name"_s, u"a"_s}, {u"n"_s, 1}}, {{u"Name"_s, u"b"_s}, {u"n"_s, 2}}}));
         }
         QByteArray bytes = morlatest::readAll(path);
         QCOMPARE(bytes.size(), 97 + 2 * 22 + 1);
@@ -394,19 +442,23 @@ private Q_SLOTS:
         QTest::addColumn<QList<DbfIndex>>("indexes");
         QTest::addColumn<QString>("says");
         QTest::newRow("no columns") << QList<DbfField>{} << QList<DbfIndex>{} << u"1 to 255"_s;
-        QTest::newRow("size 0") << QList<DbfField>{DbfField::string(u"a"_s, 0)} << QList<DbfIndex>{} << u"size 0"_s;
-        QTest::newRow("size 256") << QList<DbfField>{DbfField::string(u"a"_s, 256)} << QList<DbfIndex>{} << u"size 256"_s;
-        QTest::newRow("duplicate") << QList<DbfField>{DbfField::integer(u"age"_s), DbfField::string(u"AGE"_s, 3)}
-                                   << QList<DbfIndex>{} << u"twice"_s;
-        QTest::newRow("long name") << QList<DbfField>{DbfField::integer(u"elevenchars"_s)} << QList<DbfIndex>{}
-                                   << u"longer than 10"_s;
-        QTest::newRow("tag on no column") << variableFields() << QList<DbfIndex>{{u"SortIx"_s, u"zz"_s}}
-                                          << u"no column"_s;
-        QTest::newRow("tag on long text") << variableFields() << QList<DbfIndex>{{u"ByName"_s, u"Name"_s}}
-                                          << u"cannot be indexed"_s;
-        QTest::newRow("tag twice") << variableFields()
-                                   << QList<DbfIndex>{{u"SortIx"_s, u"z__ix"_s}, {u"sortix"_s, u"z__id"_s}}
-                                   << u"twice"_s;
+        QTest::newRow("size 0") << QList<DbfField>{DbfField::string(u"a"_s, 0)} << QList<DbfIndex>{}
+                                << u"size 0"_s;
+        QTest::newRow("size 256") << QList<DbfField>{DbfField::string(u"a"_s, 256)}
+                                  << QList<DbfIndex>{} << u"size 256"_s;
+        QTest::newRow("duplicate")
+            << QList<DbfField>{DbfField::integer(u"age"_s), DbfField::string(u"AGE"_s, 3)}
+            << QList<DbfIndex>{} << u"twice"_s;
+        QTest::newRow("long name") << QList<DbfField>{DbfField::integer(u"elevenchars"_s)}
+                                   << QList<DbfIndex>{} << u"longer than 10"_s;
+        QTest::newRow("tag on no column")
+            << variableFields() << QList<DbfIndex>{{u"SortIx"_s, u"zz"_s}} << u"no column"_s;
+        QTest::newRow("tag on long text")
+            << variableFields() << QList<DbfIndex>{{u"ByName"_s, u"Name"_s}}
+            << u"cannot be indexed"_s;
+        QTest::newRow("tag twice")
+            << variableFields()
+            << QList<DbfIndex>{{u"SortIx"_s, u"z__ix"_s}, {u"sortix"_s, u"z__id"_s}} << u"twice"_s;
     }
     void create_refusesBadDefinitions()
     {
@@ -495,10 +547,11 @@ private Q_SLOTS:
         const QString target = dir.filePath(u"_$tbl.dbf"_s);
         QVERIFY(makeSample(source));
         QString error;
-        QVERIFY(DbfTable::create(target,
-                                 {DbfField::string(u"NAME"_s, 255), DbfField::integer(u"z__ix"_s),
-                                  DbfField::string(u"group"_s, 30), DbfField::string(u"note"_s, 10)},
-                                 {{u"SortIx"_s, u"z__ix"_s}}, &error));
+        QVERIFY(
+            DbfTable::create(target,
+                             {DbfField::string(u"NAME"_s, 255), DbfField::integer(u"z__ix"_s),
+                              DbfField::string(u"group"_s, 30), DbfField::string(u"note"_s, 10)},
+                             {{u"SortIx"_s, u"z__ix"_s}}, &error));
         DbfTable from, to;
         QVERIFY(from.open(source));
         QVERIFY(to.open(target));
@@ -528,16 +581,31 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString oldPath = dir.filePath(u"db7.dbf"_s);
         const QString newPath = dir.filePath(u"_$tbl.dbf"_s);
-        const QList<DbfField> fields = variableFields() + QList<DbfField>{DbfField::integer(u"age"_s)};
+        const QList<DbfField> fields =
+            variableFields() + QList<DbfField>{DbfField::integer(u"age"_s)};
         QString error;
         QVERIFY(DbfTable::create(oldPath, fields, variableIndexes(), &error));
         QVERIFY(DbfTable::create(newPath, fields, variableIndexes(), &error));
         DbfTable old, rebuilt;
         QVERIFY(old.open(oldPath));
         QVERIFY(old.appendRows({
-            {{u"z__ix"_s, 1}, {u"z__id"_s, 10}, {u"Name"_s, u"a"_s}, {u"SeqNum"_s, 1}, {u"NumCod"_s, 4}, {u"age"_s, 30}},
-            {{u"z__ix"_s, 2}, {u"z__id"_s, 11}, {u"Name"_s, u"b"_s}, {u"SeqNum"_s, 2}, {u"NumCod"_s, 5}, {u"age"_s, 40}},
-            {{u"z__ix"_s, 3}, {u"z__id"_s, 12}, {u"Name"_s, u"c"_s}, {u"SeqNum"_s, 3}, {u"NumCod"_s, 6}},
+            {{u"z__ix"_s, 1},
+             {u"z__id"_s, 10},
+             {u"Name"_s, u"a"_s},
+             {u"SeqNum"_s, 1},
+             {u"NumCod"_s, 4},
+             {u"age"_s, 30}},
+            {{u"z__ix"_s, 2},
+             {u"z__id"_s, 11},
+             {u"Name"_s, u"b"_s},
+             {u"SeqNum"_s, 2},
+             {u"NumCod"_s, 5},
+             {u"age"_s, 40}},
+            {{u"z__ix"_s, 3},
+             {u"z__id"_s, 12},
+             {u"Name"_s, u"c"_s},
+             {u"SeqNum"_s, 3},
+             {u"NumCod"_s, 6}},
         }));
         QVERIFY(rebuilt.open(newPath));
         int i = 0;
@@ -568,7 +636,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString target = dir.filePath(u"_$tbl.dbf"_s);
         QString error;
-        QVERIFY(DbfTable::create(target, variableFields() + QList<DbfField>{DbfField::integer(u"Age"_s)},
+        QVERIFY(DbfTable::create(target,
+                                 variableFields() + QList<DbfField>{DbfField::integer(u"Age"_s)},
                                  variableIndexes(), &error));
         DbfTable from, to;
         QVERIFY(from.open(morlatest::dataPath(u"dbase/level7.dbf"_s)));
@@ -576,7 +645,8 @@ private Q_SLOTS:
         QVERIFY2(to.copyRowsFrom(from, DbfTable::CopyMode::Append), qPrintable(to.errorString()));
         QCOMPARE(to.rowCount(), 3);
         for (int r = 0; r < 3; ++r) {
-            for (const QString &f : {u"z__ix"_s, u"z__id"_s, u"Name"_s, u"SeqNum"_s, u"NumCod"_s, u"Age"_s})
+            for (const QString &f :
+                 {u"z__ix"_s, u"z__id"_s, u"Name"_s, u"SeqNum"_s, u"NumCod"_s, u"Age"_s})
                 QCOMPARE(to.value(r, f), from.value(r, f));
         }
     }
@@ -756,8 +826,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"db4.dbf"_s);
         QString error;
-        QVERIFY(DbfTable::create(path, dbftest::variableFields(), dbftest::variableIndexes(),
-                                 &error));
+        QVERIFY(
+            DbfTable::create(path, dbftest::variableFields(), dbftest::variableIndexes(), &error));
         QVERIFY(QFile::remove(DbfTable::indexPath(path)));
         DbfTable t;
         QVERIFY(t.open(path));

@@ -1,6 +1,6 @@
-#include "support/core/dbftestutil.h"
 #include "core/platform/dbase/dbftable.h"
 #include "core/platform/dbase/mdxfile.h"
+#include "support/core/dbftestutil.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
 
@@ -90,9 +90,12 @@ private Q_SLOTS:
         QTest::newRow("100") << QByteArray("100") << QByteArray::fromHex("370510");
         QTest::newRow("-7") << QByteArray("-7") << QByteArray::fromHex("358570");
         QTest::newRow("0.05") << QByteArray("0.05") << QByteArray::fromHex("330550");
-        QTest::newRow("int max") << QByteArray("2147483647") << QByteArray::fromHex("3e292147483647");
-        QTest::newRow("int min") << QByteArray("-2147483648") << QByteArray::fromHex("3ea92147483648");
-        QTest::newRow("decimals") << QByteArray("-123456.789") << QByteArray::fromHex("3aa51234567890");
+        QTest::newRow("int max") << QByteArray("2147483647")
+                                 << QByteArray::fromHex("3e292147483647");
+        QTest::newRow("int min") << QByteArray("-2147483648")
+                                 << QByteArray::fromHex("3ea92147483648");
+        QTest::newRow("decimals") << QByteArray("-123456.789")
+                                  << QByteArray::fromHex("3aa51234567890");
     }
     void numericKey()
     {
@@ -110,8 +113,9 @@ private Q_SLOTS:
     void numericValue_rejectsNonBcd()
     {
         QVERIFY(!MdxFile::numericValue(QByteArray::fromHex("3405")).has_value()); // short
-        QVERIFY(!MdxFile::numericValue(QByteArray(QByteArray::fromHex("3509AB") + QByteArray(9, '\0')))
-                     .has_value()); // a nibble above 9
+        QVERIFY(
+            !MdxFile::numericValue(QByteArray(QByteArray::fromHex("3509AB") + QByteArray(9, '\0')))
+                 .has_value()); // a nibble above 9
     }
 
     void index_walksBothTagsInKeyOrder_data()
@@ -203,7 +207,8 @@ private Q_SLOTS:
         QVERIFY(DbfTable::remove(path, &error));
         QVERIFY(DbfTable::rename(temp, path, &error));
         verifyIndex(path);
-        QCOMPARE(morlatest::readAll(dir.filePath(u"db9.MDX"_s)).mid(4, 6), QByteArray("DB9\0\0\0", 6));
+        QCOMPARE(morlatest::readAll(dir.filePath(u"db9.MDX"_s)).mid(4, 6),
+                 QByteArray("DB9\0\0\0", 6));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
                  (QStringList{u"db9.MDX"_s, u"db9.dbf"_s}));
     }
@@ -297,31 +302,31 @@ private Q_SLOTS:
         using Damage = std::function<void(QByteArray &)>;
         QTest::addColumn<Damage>("damage");
         QTest::addColumn<QString>("says");
-        QTest::newRow("shorter than its header") << Damage([](QByteArray &b) { b.truncate(1000); })
-                                                 << u"shorter"_s;
-        QTest::newRow("cut in the nodes") << Damage([](QByteArray &b) { b.truncate(7 * 512); })
-                                          << u"outside the file"_s;
-        QTest::newRow("block size 0") << Damage([](QByteArray &b) { putU16(b, 20, 0); })
-                                      << u"block size"_s;
-        QTest::newRow("too many tags") << Damage([](QByteArray &b) { putU16(b, 28, 99); })
-                                       << u"tag table"_s;
-        QTest::newRow("tag header outside") << Damage([](QByteArray &b) { putU32(b, 544, 99999); })
-                                            << u"outside the file"_s;
+        QTest::newRow("shorter than its header")
+            << Damage([](QByteArray &b) { b.truncate(1000); }) << u"shorter"_s;
+        QTest::newRow("cut in the nodes")
+            << Damage([](QByteArray &b) { b.truncate(7 * 512); }) << u"outside the file"_s;
+        QTest::newRow("block size 0")
+            << Damage([](QByteArray &b) { putU16(b, 20, 0); }) << u"block size"_s;
+        QTest::newRow("too many tags")
+            << Damage([](QByteArray &b) { putU16(b, 28, 99); }) << u"tag table"_s;
+        QTest::newRow("tag header outside")
+            << Damage([](QByteArray &b) { putU32(b, 544, 99999); }) << u"outside the file"_s;
         QTest::newRow("key type") << Damage([](QByteArray &b) { b[4 * 512 + 9] = 'X'; })
                                   << u"key type"_s;
-        QTest::newRow("key length") << Damage([](QByteArray &b) { putU16(b, 4 * 512 + 12, 300); })
-                                    << u"key length"_s;
-        QTest::newRow("expression not ended") << Damage([](QByteArray &b) {
-            b.replace(4 * 512 + 24, 221, QByteArray(221, 'x'));
-        }) << u"not terminated"_s;
-        QTest::newRow("root outside") << Damage([](QByteArray &b) { putU32(b, 4 * 512, 4000000); })
-                                      << u"outside the file"_s;
-        QTest::newRow("root into the header") << Damage([](QByteArray &b) { putU32(b, 4 * 512, 1); })
-                                              << u"outside the file"_s;
-        QTest::newRow("too many keys") << Damage([](QByteArray &b) { putU32(b, 14 * 512, 5000); })
-                                       << u"at most 63"_s;
-        QTest::newRow("root its own child") << Damage([](QByteArray &b) { putU32(b, 14 * 512 + 8, 14); })
-                                            << u"more than once"_s;
+        QTest::newRow("key length")
+            << Damage([](QByteArray &b) { putU16(b, 4 * 512 + 12, 300); }) << u"key length"_s;
+        QTest::newRow("expression not ended")
+            << Damage([](QByteArray &b) { b.replace(4 * 512 + 24, 221, QByteArray(221, 'x')); })
+            << u"not terminated"_s;
+        QTest::newRow("root outside")
+            << Damage([](QByteArray &b) { putU32(b, 4 * 512, 4000000); }) << u"outside the file"_s;
+        QTest::newRow("root into the header")
+            << Damage([](QByteArray &b) { putU32(b, 4 * 512, 1); }) << u"outside the file"_s;
+        QTest::newRow("too many keys")
+            << Damage([](QByteArray &b) { putU32(b, 14 * 512, 5000); }) << u"at most 63"_s;
+        QTest::newRow("root its own child")
+            << Damage([](QByteArray &b) { putU32(b, 14 * 512 + 8, 14); }) << u"more than once"_s;
     }
     void read_damagedIndex_failsNamingTheFile()
     {

@@ -1,6 +1,6 @@
+#include "core/platform/rtf/rtfreader.h"
 #include "core/text/loadedtext.h"
 #include "docdescribe.h"
-#include "core/platform/rtf/rtfreader.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
 

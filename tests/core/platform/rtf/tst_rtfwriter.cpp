@@ -1,13 +1,13 @@
-#include "docdescribe.h"
 #include "core/platform/rtf/rtfreader.h"
 #include "core/platform/rtf/rtfwriter.h"
+#include "docdescribe.h"
 #include "support/core/testregistry.h"
 
 #include <QTest>
-#include <QTextList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 
 #include <functional>
 
