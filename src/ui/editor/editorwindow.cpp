@@ -302,9 +302,16 @@ bool EditorWindow::isProjectTextFile(const QString &path) const
     const Node *files = m_state.tree.filesNode();
     if (!files || path.isEmpty() || path == untitled)
         return false;
-    const QFileInfo file(path);
+    // Paths are compared as written out in full; two names of one existing file (a link, a
+    // "..") count as the same. QFileInfo's own comparison takes two missing files for one.
+    const auto same = [](const QString &a, const QString &b) {
+        const QFileInfo fa(a), fb(b);
+        if (QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath()))
+            return true;
+        return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+    };
     for (const auto &child : files->children())
-        if (child->name() == path || QFileInfo(child->name()) == file)
+        if (child->name() == path || same(child->name(), path))
             return true;
     return false;
 }

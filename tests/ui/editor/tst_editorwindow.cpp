@@ -228,6 +228,11 @@ private Q_SLOTS:
         e->setEditorFileName(other);
         e->appendLine(u"more"_s);
         QCOMPARE(e->editorFileName(), other);
+        // ... also while a project text has gone from the disk and the file is not there yet
+        QVERIFY(QFile::remove(text));
+        QVERIFY(!QFileInfo::exists(other));
+        e->appendLine(u"still more"_s);
+        QCOMPARE(e->editorFileName(), other);
     }
 
     void ruler_markersFollowIndentsAndSetThem()
