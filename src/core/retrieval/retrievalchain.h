@@ -9,7 +9,7 @@ class Node;
 // How a chain unit's block set joins the next unit's: the index of the choice made in the
 // "Specify retrieval" dialog.
 enum ChainOp : qint16 {
-    opEnd = 0,     // end of the specification
+    opEnd = 0,     // the chain ends with this node
     opOverlap = 1, // intersection with the next node's blocks
     opPlus = 2,    // union with the next node's blocks
 };
