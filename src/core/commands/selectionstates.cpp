@@ -1,5 +1,6 @@
 #include "core/commands/selectionstates.h"
 
+#include "core/commands/actionids.h"
 #include "core/nodes/nodetree.h"
 
 using namespace Qt::StringLiterals;
@@ -7,8 +8,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The six ways of adding a node: the node edit menu, the popup and the coding bar.
-const QString kAddItems[] = {u"SubNode"_s,    u"SideNode"_s,     u"PopAddSub"_s,
-                             u"PopAddSide"_s, u"CodingAddSub"_s, u"CodingAddSide"_s};
+const QLatin1StringView kAddItems[] = {ActionId::SubNode,      ActionId::SideNode,
+                                       ActionId::PopAddSub,    ActionId::PopAddSide,
+                                       ActionId::CodingAddSub, ActionId::CodingAddSide};
 
 } // namespace
 
@@ -17,49 +19,49 @@ std::vector<CommandChange> selectionCommandChanges(const NodeTree &tree, const N
     std::vector<CommandChange> c;
     if (!n)
         return c;
-    auto set = [&c](const QString &action, CommandChange::What what, bool on) {
-        c.push_back({action, what, on});
+    auto set = [&c](QLatin1StringView action, CommandChange::What what, bool on) {
+        c.push_back({QString(action), what, on});
     };
     const auto enable = CommandChange::Enabled;
     const auto show = CommandChange::Visible;
     const NodeData &d = n->data;
 
     // Adding nodes and Tools > Values.
-    for (const QString &a : kAddItems)
+    for (QLatin1StringView a : kAddItems)
         set(a, enable, true);
     const bool isTop = n == tree.topNode();
     const bool isFiles = n->parent() == tree.topNode() && d.id == filesNodeId;
     if (isTop) {
-        set(u"ToolsValues"_s, enable, false);
-        for (const QString &a : kAddItems)
+        set(ActionId::ToolsValues, enable, false);
+        for (QLatin1StringView a : kAddItems)
             set(a, enable, false);
     } else if (!n->hasChildren()) {
-        set(u"ToolsValues"_s, enable, false);
+        set(ActionId::ToolsValues, enable, false);
     } else if (!d.varTable && !(n->state() & nsValues)) {
-        set(u"ToolsValues"_s, enable, true);
-        set(u"ValuesCreate"_s, enable, true);
-        set(u"ValuesRemove"_s, enable, false);
+        set(ActionId::ToolsValues, enable, true);
+        set(ActionId::ValuesCreate, enable, true);
+        set(ActionId::ValuesRemove, enable, false);
     } else if (isFiles) {
-        set(u"ToolsValues"_s, enable, false);
+        set(ActionId::ToolsValues, enable, false);
     } else {
-        set(u"ToolsValues"_s, enable, true);
-        set(u"ValuesCreate"_s, enable, false);
-        set(u"ValuesRemove"_s, enable, true);
+        set(ActionId::ToolsValues, enable, true);
+        set(ActionId::ValuesCreate, enable, false);
+        set(ActionId::ValuesRemove, enable, true);
     }
 
     // Values nodes.
     const bool values = n->state() & nsValues;
-    set(u"NodeValues"_s, enable, values);
-    set(u"EditValues"_s, show, values);
-    set(u"Analyze"_s, enable, values);
-    set(u"Selection"_s, enable, values);
+    set(ActionId::NodeValues, enable, values);
+    set(ActionId::EditValues, show, values);
+    set(ActionId::Analyze, enable, values);
+    set(ActionId::Selection, enable, values);
     if (values) {
-        set(u"SpssAccumulated"_s, show, true);
+        set(ActionId::SpssAccumulated, show, true);
         if (isFiles) {
-            set(u"SubNode"_s, enable, false);
-            set(u"PopAddSub"_s, enable, false);
-            set(u"CodingAddSub"_s, enable, false);
-            set(u"SpssAccumulated"_s, show, false);
+            set(ActionId::SubNode, enable, false);
+            set(ActionId::PopAddSub, enable, false);
+            set(ActionId::CodingAddSub, enable, false);
+            set(ActionId::SpssAccumulated, show, false);
         }
     }
 
@@ -67,13 +69,13 @@ std::vector<CommandChange> selectionCommandChanges(const NodeTree &tree, const N
     const Node *files = tree.filesNode();
     const bool textFile = files && n->isBelow(files);
     if (textFile) {
-        for (const QString &a : kAddItems)
+        for (QLatin1StringView a : kAddItems)
             set(a, enable, false);
-        set(u"FixedLineLength"_s, CommandChange::Checked, d.flags & nfFixedLines);
+        set(ActionId::FixedLineLength, CommandChange::Checked, d.flags & nfFixedLines);
     }
-    set(u"NodeName"_s, enable, !textFile);
-    set(u"PopName"_s, enable, !textFile);
-    set(u"Code"_s, enable, textFile);
+    set(ActionId::NodeName, enable, !textFile);
+    set(ActionId::PopName, enable, !textFile);
+    set(ActionId::Code, enable, textFile);
     return c;
 }
 

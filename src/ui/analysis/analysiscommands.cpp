@@ -219,10 +219,10 @@ private:
 
 void installAnalysisCommands(Workbench &w)
 {
-    w.setCommand(u"TableOutput"_s, [&w] { tableOutput(w); });
-    w.setCommand(u"SpssOutput"_s, [&w] { exportNode(w, Format::Spss, false); });
-    w.setCommand(u"SpssAccumulated"_s, [&w] { exportNode(w, Format::Spss, true); });
-    w.setCommand(u"StataOutput"_s, [&w] { exportNode(w, Format::Stata, false); });
+    w.setCommand(ActionId::TableOutput, [&w] { tableOutput(w); });
+    w.setCommand(ActionId::SpssOutput, [&w] { exportNode(w, Format::Spss, false); });
+    w.setCommand(ActionId::SpssAccumulated, [&w] { exportNode(w, Format::Spss, true); });
+    w.setCommand(ActionId::StataOutput, [&w] { exportNode(w, Format::Stata, false); });
     auto *coincidence = new CoincidenceCommand(w);
-    w.setCommand(u"Coincidence"_s, [coincidence] { coincidence->start(); });
+    w.setCommand(ActionId::Coincidence, [coincidence] { coincidence->start(); });
 }

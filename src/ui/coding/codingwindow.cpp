@@ -588,11 +588,11 @@ void CodingWindow::showNotice(const QString &text)
 CodingWindow *installCodingCommands(Workbench &w)
 {
     auto *window = new CodingWindow(w);
-    w.setCommand(u"Unstructured"_s, [window] { window->openFromMenu(); });
+    w.setCommand(ActionId::Unstructured, [window] { window->openFromMenu(); });
     // The main window carries out the pick of "Code using latest" and drops it on "Cancel ";
     // both bring the coding window back to the front.
-    w.setCommand(u"CodeUsingLatest"_s, [window] { window->codeUsingLatest(); });
-    w.setCommand(u"CancelPick"_s, [&w, window] {
+    w.setCommand(ActionId::CodeUsingLatest, [window] { window->codeUsingLatest(); });
+    w.setCommand(ActionId::CancelPick, [&w, window] {
         w.endPick();
         window->dropHeldRange();
         window->toFrontIfOpen();

@@ -130,6 +130,6 @@ void PrestructuredWindow::hideEvent(QHideEvent *event)
 PrestructuredWindow *installPrestructuredCommands(Workbench &w)
 {
     auto *window = new PrestructuredWindow(w);
-    w.setCommand(u"Prestructured"_s, [window] { window->startFromMenu(); });
+    w.setCommand(ActionId::Prestructured, [window] { window->startFromMenu(); });
     return window;
 }

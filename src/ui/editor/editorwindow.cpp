@@ -654,6 +654,6 @@ EditorWindow *installEditorCommands(Workbench &w)
 {
     auto *editor = new EditorWindow(w.interaction(), w.state(), w.widget());
     w.setEditor(editor);
-    w.setCommand(u"EditText"_s, [editor, &w] { editor->editText(w); });
+    w.setCommand(ActionId::EditText, [editor, &w] { editor->editText(w); });
     return editor;
 }

@@ -12,8 +12,8 @@ void installCleanupCommands(Workbench &w)
 {
     // One erase dialog for the run, so that it keeps the size the user gives it.
     auto *dialog = new EraseProjectDialog(w.widget());
-    w.setCommand(u"CleanupExcl"_s, [&w, dialog] { cleanUpProject(w, *dialog, false); });
-    w.setCommand(u"CleanupIncl"_s, [&w, dialog] { cleanUpProject(w, *dialog, true); });
+    w.setCommand(ActionId::CleanupExcl, [&w, dialog] { cleanUpProject(w, *dialog, false); });
+    w.setCommand(ActionId::CleanupIncl, [&w, dialog] { cleanUpProject(w, *dialog, true); });
 }
 
 void cleanUpProject(Workbench &w, EraseProjectDialog &dialog, bool includeTextFiles)

@@ -35,17 +35,17 @@ bool closeOpenProject(Workbench &w)
 
 void installProjectCommands(Workbench &w)
 {
-    w.setCommand(u"New"_s, [&w] {
+    w.setCommand(ActionId::New, [&w] {
         if (closeOpenProject(w) && createProject(w))
             w.setCommandState(true);
     });
-    w.setCommand(u"Open"_s, [&w] {
+    w.setCommand(ActionId::Open, [&w] {
         if (closeOpenProject(w) && w.openProject(QString()))
             w.setCommandState(true);
     });
-    w.setCommand(u"NamesAdd"_s, [&w] { addTextFiles(w); });
-    w.setCommand(u"NamesRemove"_s, [&w] { removeTextFiles(w); });
-    w.setCommand(u"FixedLineLength"_s, [&w] { toggleFixedLines(w); });
+    w.setCommand(ActionId::NamesAdd, [&w] { addTextFiles(w); });
+    w.setCommand(ActionId::NamesRemove, [&w] { removeTextFiles(w); });
+    w.setCommand(ActionId::FixedLineLength, [&w] { toggleFixedLines(w); });
 }
 
 bool createProject(Workbench &w)
@@ -147,7 +147,7 @@ void removeTextFiles(Workbench &w)
 
 void toggleFixedLines(Workbench &w)
 {
-    QAction *item = w.action(u"FixedLineLength"_s);
+    QAction *item = w.action(ActionId::FixedLineLength);
     Node *n = w.selectedNode();
     if (!isTextFileNode(n)) {
         // The item checks itself when chosen; undo that, nothing else changes.

@@ -177,10 +177,10 @@ void RetrievalCommands::selection()
 RetrievalCommands *installRetrievalCommands(Workbench &w)
 {
     auto *c = new RetrievalCommands(w);
-    w.setCommand(u"SetNodes"_s, [c] { c->setNodes(); });
-    w.setCommand(u"RetrieveSegments"_s, [c] { c->retrieve(retrieveText); });
-    w.setCommand(u"RetrieveMemos"_s, [c] { c->retrieve(retrieveMemos); });
-    w.setCommand(u"RetrieveBoth"_s, [c] { c->retrieveTextAndMemo(); });
-    w.setCommand(u"Selection"_s, [c] { c->selection(); });
+    w.setCommand(ActionId::SetNodes, [c] { c->setNodes(); });
+    w.setCommand(ActionId::RetrieveSegments, [c] { c->retrieve(retrieveText); });
+    w.setCommand(ActionId::RetrieveMemos, [c] { c->retrieve(retrieveMemos); });
+    w.setCommand(ActionId::RetrieveBoth, [c] { c->retrieveTextAndMemo(); });
+    w.setCommand(ActionId::Selection, [c] { c->selection(); });
     return c;
 }

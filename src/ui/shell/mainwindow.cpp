@@ -92,7 +92,7 @@ MainWindow::MainWindow(Interaction &ui, SettingsStore &settings, QWidget *parent
     m_progress = new ProgressWindow(this);
 
     // Start-up state and the settings kept between runs.
-    action(u"Analyze"_s)->setEnabled(false);
+    action(ActionId::Analyze)->setEnabled(false);
     const StoredSettings s = m_settings.read();
     m_state.lastProject = s.lastProject;
     move(s.left, s.top);
@@ -179,27 +179,27 @@ void MainWindow::setStatusColor(const QColor &c)
 void MainWindow::setCommandState(bool open)
 {
     m_state.projectOpen = open;
-    for (const char16_t *n : {u"Save", u"Close", u"Edit", u"Retrieve", u"Calculate"})
-        action(QString::fromUtf16(n))->setEnabled(open);
-    action(u"Upgrade"_s)->setEnabled(!open);
+    for (QLatin1StringView n : ActionId::ProjectCommands)
+        action(n)->setEnabled(open);
+    action(ActionId::Upgrade)->setEnabled(!open);
     if (open) {
         if (offersCoding(m_state.tree, selectedNode()))
-            action(u"Code"_s)->setEnabled(true);
+            action(ActionId::Code)->setEnabled(true);
     } else {
-        action(u"Code"_s)->setEnabled(false);
+        action(ActionId::Code)->setEnabled(false);
     }
     updateLastProjectItem();
-    action(u"Cleanup"_s)->setVisible(!open);
+    action(ActionId::Cleanup)->setVisible(!open);
 }
 
 void MainWindow::updateLastProjectItem()
 {
     // Shown while no project is open and there is a last project to offer.
     const bool show = !m_state.projectOpen && !m_state.lastProject.isEmpty();
-    QAction *item = action(u"LastProject"_s);
+    QAction *item = action(ActionId::LastProject);
     item->setText(m_state.lastProject);
     item->setVisible(show);
-    action(u"LastProjectSeparator"_s)->setVisible(show);
+    action(ActionId::LastProjectSeparator)->setVisible(show);
 }
 
 void MainWindow::updateTitle()
@@ -399,8 +399,8 @@ void MainWindow::reindexCatalogs()
 void MainWindow::enterCodingState()
 {
     showMenuBar(MainMenu3);
-    for (const char16_t *n : {u"Delete", u"NodeEdit", u"Tools", u"Return"})
-        action(QString::fromUtf16(n))->setEnabled(false);
+    for (QLatin1StringView n : ActionId::NodeEditingCommands)
+        action(n)->setEnabled(false);
     setStatus(kCodingStatus);
     m_treeView->setDragEnabled(false);
     m_state.codingOpen = true;
@@ -413,8 +413,8 @@ void MainWindow::leaveCodingState()
         writeNodeFile(false);
     m_treeView->setDragEnabled(true);
     m_state.codingOpen = false;
-    for (const char16_t *n : {u"Delete", u"NodeEdit", u"Tools", u"Return"})
-        action(QString::fromUtf16(n))->setEnabled(true);
+    for (QLatin1StringView n : ActionId::NodeEditingCommands)
+        action(n)->setEnabled(true);
     showMenuBar(MainMenu1);
 }
 
@@ -472,7 +472,7 @@ int MainWindow::helpContextAt(QObject *o) const
 void MainWindow::closeEvent(QCloseEvent *e)
 {
     // A coding window is open: refuse silently.
-    if (!action(u"Delete"_s)->isEnabled()) {
+    if (!action(ActionId::Delete)->isEnabled()) {
         e->ignore();
         return;
     }

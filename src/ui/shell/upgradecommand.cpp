@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 void installUpgradeCommand(Workbench &w)
 {
-    w.setCommand(u"Upgrade"_s, [&w] { startUpgrade(w); });
+    w.setCommand(ActionId::Upgrade, [&w] { startUpgrade(w); });
 }
 
 void startUpgrade(Workbench &w)

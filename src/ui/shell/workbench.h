@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/commands/actionids.h"
 #include "core/project/projectsession.h"
 
 #include <QString>

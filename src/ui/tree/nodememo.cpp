@@ -80,9 +80,9 @@ void printNodeTree(Workbench &w, const Node *start)
 
 void installNodeMemoCommands(Workbench &w)
 {
-    w.setCommand(u"NodeMemo"_s, [&w] { openNodeMemo(w, w.selectedNode()); });
-    w.setCommand(u"PrintTotal"_s, [&w] { printNodeTree(w, w.state().tree.topNode()); });
-    w.setCommand(u"PrintFromSelected"_s, [&w] {
+    w.setCommand(ActionId::NodeMemo, [&w] { openNodeMemo(w, w.selectedNode()); });
+    w.setCommand(ActionId::PrintTotal, [&w] { printNodeTree(w, w.state().tree.topNode()); });
+    w.setCommand(ActionId::PrintFromSelected, [&w] {
         if (const Node *n = w.selectedNode())
             printNodeTree(w, n);
     });

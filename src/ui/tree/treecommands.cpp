@@ -27,19 +27,19 @@ TreeCommands::TreeCommands(Workbench &w) : QObject(w.widget()), m_w(w), m_editor
 {
     using Place = TreeEditor::Place;
     using Scope = TreeEditor::ColorScope;
-    w.setCommand(u"SubNode"_s, [this] { addNode(Place::Sub); });
-    w.setCommand(u"SideNode"_s, [this] { addNode(Place::Side); });
-    w.setCommand(u"CodingAddSub"_s, [this] { addNode(Place::Sub); });
-    w.setCommand(u"CodingAddSide"_s, [this] { addNode(Place::Side); });
-    w.setCommand(u"NodeName"_s, [this] { renameNode(); });
-    w.setCommand(u"ColorThis"_s, [this] { colorNodes(Scope::This); });
-    w.setCommand(u"ColorThisBelow"_s, [this] { colorNodes(Scope::ThisAndBelow); });
-    w.setCommand(u"ColorBelow"_s, [this] { colorNodes(Scope::Below); });
-    w.setCommand(u"Pacify"_s, [this] { pacify(); });
-    w.setCommand(u"Activate"_s, [this] { activate(); });
-    w.setCommand(u"SortSubTree"_s, [this] { sortSubTree(); });
-    w.setCommand(u"DeleteThis"_s, [this] { deleteNodes(false); });
-    w.setCommand(u"DeleteLower"_s, [this] { deleteNodes(true); });
+    w.setCommand(ActionId::SubNode, [this] { addNode(Place::Sub); });
+    w.setCommand(ActionId::SideNode, [this] { addNode(Place::Side); });
+    w.setCommand(ActionId::CodingAddSub, [this] { addNode(Place::Sub); });
+    w.setCommand(ActionId::CodingAddSide, [this] { addNode(Place::Side); });
+    w.setCommand(ActionId::NodeName, [this] { renameNode(); });
+    w.setCommand(ActionId::ColorThis, [this] { colorNodes(Scope::This); });
+    w.setCommand(ActionId::ColorThisBelow, [this] { colorNodes(Scope::ThisAndBelow); });
+    w.setCommand(ActionId::ColorBelow, [this] { colorNodes(Scope::Below); });
+    w.setCommand(ActionId::Pacify, [this] { pacify(); });
+    w.setCommand(ActionId::Activate, [this] { activate(); });
+    w.setCommand(ActionId::SortSubTree, [this] { sortSubTree(); });
+    w.setCommand(ActionId::DeleteThis, [this] { deleteNodes(false); });
+    w.setCommand(ActionId::DeleteLower, [this] { deleteNodes(true); });
 
     // Nodes are dragged with the mouse; where they land is decided here, not by the view.
     QTreeView *view = w.treeView();

@@ -18,15 +18,16 @@ VariableCommands::VariableCommands(Workbench &w) : QObject(w.widget()), m_w(w)
         m_w.selectNode(files);
         showTable(files, mode);
     };
-    w.setCommand(u"FileValues"_s, [filesTable] { filesTable(VariableWindow::ShowTable); });
-    w.setCommand(u"VariablesAdd"_s, [filesTable] { filesTable(VariableWindow::AddOnShow); });
-    w.setCommand(u"VariablesRemove"_s, [filesTable] { filesTable(VariableWindow::RemoveOnShow); });
-    w.setCommand(u"EditValues"_s,
+    w.setCommand(ActionId::FileValues, [filesTable] { filesTable(VariableWindow::ShowTable); });
+    w.setCommand(ActionId::VariablesAdd, [filesTable] { filesTable(VariableWindow::AddOnShow); });
+    w.setCommand(ActionId::VariablesRemove,
+                 [filesTable] { filesTable(VariableWindow::RemoveOnShow); });
+    w.setCommand(ActionId::EditValues,
                  [this] { showTable(m_w.selectedNode(), VariableWindow::ShowTable); });
-    w.setCommand(u"NodeValues"_s,
+    w.setCommand(ActionId::NodeValues,
                  [this] { showTable(m_w.selectedNode(), VariableWindow::ShowTable); });
-    w.setCommand(u"ValuesCreate"_s, [this] { createValues(); });
-    w.setCommand(u"ValuesRemove"_s, [this] { removeValues(); });
+    w.setCommand(ActionId::ValuesCreate, [this] { createValues(); });
+    w.setCommand(ActionId::ValuesRemove, [this] { removeValues(); });
     // A node's remembered place goes with the node's table.
     connect(&w.state().tree, &NodeTree::nodeAboutToBeDestroyed, this,
             [this](Node *n) { m_geometry.remove(n->data.id); });
@@ -109,7 +110,7 @@ void VariableCommands::removeValues()
     reselect(node);
     // The selection handler shows this item for values nodes but leaves it be for others.
     if (!variableTable(node))
-        m_w.action(u"SpssAccumulated"_s)->setVisible(false);
+        m_w.action(ActionId::SpssAccumulated)->setVisible(false);
 }
 
 void installVariableCommands(Workbench &w)

@@ -100,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(f.w->state().codingOpen);
         QCOMPARE(f.w->state().currentTextFile, f.textPath);
         QCOMPARE(f.w->state().currentFileNode, f.node(2));
-        QVERIFY(!f.w->action(u"Delete"_s)->isEnabled());
+        QVERIFY(!f.w->action(ActionId::Delete)->isEnabled());
         QVERIFY(!f.w->treeView()->dragEnabled());
         QCOMPARE(f.w->statusText(), u" To activate menues:  return from coding"_s);
         QVERIFY(f.pane()->isReadOnly());
@@ -804,7 +804,7 @@ private Q_SLOTS:
         QVERIFY(!f.win->isCodingOpen());
         QVERIFY(!f.w->state().codingOpen);
         QCOMPARE(f.w->currentMenuBar(), MainWindow::MainMenu1);
-        QVERIFY(f.w->action(u"Delete"_s)->isEnabled());
+        QVERIFY(f.w->action(ActionId::Delete)->isEnabled());
         QVERIFY(f.w->treeView()->dragEnabled());
         QCOMPARE(f.w->statusText(), QString());
         QVERIFY(!f.w->state().tree.treeModified());

@@ -172,13 +172,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("parent");
         QTest::addColumn<int>("row");
         QTest::newRow("side of level 1, Trash: just before it")
-            << true << u"SideNode"_s << 4 << 0 << 3;
-        QTest::newRow("side of level 1, no Trash: last") << false << u"SideNode"_s << 4 << 0 << 4;
-        QTest::newRow("side of the files node") << true << u"SideNode"_s << 1 << 0 << 3;
-        QTest::newRow("sub node: last child") << true << u"SubNode"_s << 4 << 4 << 2;
-        QTest::newRow("side of level 2") << true << u"SideNode"_s << 8 << 7 << 2;
-        QTest::newRow("popup sub node") << true << u"PopAddSub"_s << 7 << 7 << 2;
-        QTest::newRow("coding bar side node") << true << u"CodingAddSide"_s << 5 << 4 << 2;
+            << true << QString(ActionId::SideNode) << 4 << 0 << 3;
+        QTest::newRow("side of level 1, no Trash: last")
+            << false << QString(ActionId::SideNode) << 4 << 0 << 4;
+        QTest::newRow("side of the files node")
+            << true << QString(ActionId::SideNode) << 1 << 0 << 3;
+        QTest::newRow("sub node: last child") << true << QString(ActionId::SubNode) << 4 << 4 << 2;
+        QTest::newRow("side of level 2") << true << QString(ActionId::SideNode) << 8 << 7 << 2;
+        QTest::newRow("popup sub node") << true << QString(ActionId::PopAddSub) << 7 << 7 << 2;
+        QTest::newRow("coding bar side node")
+            << true << QString(ActionId::CodingAddSide) << 5 << 4 << 2;
     }
     void addNode_placementAndDefaults()
     {
@@ -232,10 +235,13 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("start");
         QTest::addColumn<quint32>("expected");
         const QColor anger = fromWinColor(33023);
-        QTest::newRow("sub, chosen") << u"SubNode"_s << false << QColor(Qt::black) << 0x00FF00u;
-        QTest::newRow("sub, cancelled: black") << u"SubNode"_s << true << QColor(Qt::black) << 0u;
-        QTest::newRow("side, chosen") << u"SideNode"_s << false << anger << 0x00FF00u;
-        QTest::newRow("side, cancelled: the sibling's") << u"SideNode"_s << true << anger << 33023u;
+        QTest::newRow("sub, chosen")
+            << QString(ActionId::SubNode) << false << QColor(Qt::black) << 0x00FF00u;
+        QTest::newRow("sub, cancelled: black")
+            << QString(ActionId::SubNode) << true << QColor(Qt::black) << 0u;
+        QTest::newRow("side, chosen") << QString(ActionId::SideNode) << false << anger << 0x00FF00u;
+        QTest::newRow("side, cancelled: the sibling's")
+            << QString(ActionId::SideNode) << true << anger << 33023u;
     }
     void addNode_changeColor()
     {
