@@ -29,8 +29,8 @@ class Guids
 {
 public:
     explicit Guids(const QString &projectName)
-        : m_space(QUuid::createUuidV5(QUuid(u"6f0e3c52-8d0b-4d4f-9b7a-2c1d5e8a9f31"_s),
-                                      projectName))
+        : m_space(
+              QUuid::createUuidV5(QUuid(u"6f0e3c52-8d0b-4d4f-9b7a-2c1d5e8a9f31"_s), projectName))
     {}
     QString make(const QString &what) const
     {
@@ -149,9 +149,9 @@ public:
         w.writeAttribute(u"name"_s, user.isEmpty() ? u"Morla user"_s : user);
         w.writeEndElement();
 
-        const bool anyCode = std::any_of(m_tree.topNode()->children().begin(),
-                                         m_tree.topNode()->children().end(),
-                                         [](const auto &c) { return isCode(c.get()); });
+        const bool anyCode =
+            std::any_of(m_tree.topNode()->children().begin(), m_tree.topNode()->children().end(),
+                        [](const auto &c) { return isCode(c.get()); });
         if (anyCode) {
             w.writeStartElement(u"CodeBook"_s);
             w.writeStartElement(u"Codes"_s);
@@ -404,8 +404,8 @@ private:
                 const QString note =
                     addNote(segmentMemoPath(m_paths.folder, file->data.id, s->number()),
                             u"segmentmemo:"_s + key,
-                            u"Memo for segment %1 of %2"_s.arg(s->number()).arg(
-                                QFileInfo(file->name()).fileName()));
+                            u"Memo for segment %1 of %2"_s.arg(s->number())
+                                .arg(QFileInfo(file->name()).fileName()));
                 if (!note.isEmpty()) {
                     w.writeEmptyElement(u"NoteRef"_s);
                     w.writeAttribute(u"targetGUID"_s, note);
@@ -437,8 +437,7 @@ private:
                 else if (v.type == u"Float"_s)
                     w.writeTextElement(u"FloatValue"_s, QString::number(value.toDouble(), 'f'));
                 else if (v.type == u"Boolean"_s)
-                    w.writeTextElement(u"BooleanValue"_s,
-                                       value.toBool() ? u"true"_s : u"false"_s);
+                    w.writeTextElement(u"BooleanValue"_s, value.toBool() ? u"true"_s : u"false"_s);
                 else if (v.type == u"Date"_s)
                     w.writeTextElement(u"DateValue"_s, value.toDate().toString(Qt::ISODate));
                 else

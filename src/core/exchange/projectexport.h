@@ -19,9 +19,9 @@
 struct ExportResult
 {
     bool ok = false;
-    QString message;       // on failure: what went wrong, naming the file
-    QStringList leftOut;   // what the format has no place for, one line each
-    int codes = 0;         // counts of what was written
+    QString message;     // on failure: what went wrong, naming the file
+    QStringList leftOut; // what the format has no place for, one line each
+    int codes = 0;       // counts of what was written
     int sources = 0;
     int codings = 0;
     int notes = 0;

@@ -126,10 +126,10 @@ public:
             return false;
         }
         if (m_xml.name() != u"Project"_s || m_xml.namespaceUri() != kProjectNamespace) {
-            *error = u"project.qde is no exchange project: its first element is \"%1\" in the "
-                     u"namespace \"%2\", not \"Project\" in \"%3\"."_s.arg(
-                         m_xml.name().toString(), m_xml.namespaceUri().toString(),
-                         kProjectNamespace);
+            *error =
+                u"project.qde is no exchange project: its first element is \"%1\" in the "
+                u"namespace \"%2\", not \"Project\" in \"%3\"."_s.arg(
+                    m_xml.name().toString(), m_xml.namespaceUri().toString(), kProjectNamespace);
             return false;
         }
         m->name = attr(u"name"_s);
@@ -169,10 +169,7 @@ private:
             .arg(what);
     }
 
-    QString attr(const QString &name) const
-    {
-        return m_xml.attributes().value(name).toString();
-    }
+    QString attr(const QString &name) const { return m_xml.attributes().value(name).toString(); }
 
     QString refOf()
     {
@@ -191,9 +188,8 @@ private:
             m_xml.skipCurrentElement();
         }
         if (count > 0)
-            m_model->unsupported << u"%1 element(s) of %2 (a project has no place for them)"_s
-                                        .arg(count)
-                                        .arg(what);
+            m_model->unsupported
+                << u"%1 element(s) of %2 (a project has no place for them)"_s.arg(count).arg(what);
     }
 
     void readCodeBook()
@@ -283,9 +279,9 @@ private:
                 }
             }
             if (refs > 0)
-                m_model->unsupported << u"%1 code or selection references of the case \"%2\""_s
-                                            .arg(refs)
-                                            .arg(c.name);
+                m_model->unsupported
+                    << u"%1 code or selection references of the case \"%2\""_s.arg(refs).arg(
+                           c.name);
             m_model->cases << c;
         }
     }
@@ -296,9 +292,9 @@ private:
             if (m_xml.name() == u"TextSource"_s) {
                 readTextSource();
             } else {
-                m_model->unsupported << u"%1 \"%2\" with its selections and codings (a project "
-                                        u"holds texts only)"_s.arg(m_xml.name().toString(),
-                                                                    attr(u"name"_s));
+                m_model->unsupported
+                    << u"%1 \"%2\" with its selections and codings (a project "
+                       u"holds texts only)"_s.arg(m_xml.name().toString(), attr(u"name"_s));
                 m_xml.skipCurrentElement();
             }
         }
@@ -488,8 +484,8 @@ public:
             return false;
         m_temp = std::make_unique<QTemporaryDir>(m_parent + u"/.morla-import-XXXXXX"_s);
         if (!m_temp->isValid())
-            return fail(u"Cannot make a temporary folder in %1: %2"_s.arg(m_parent,
-                                                                       m_temp->errorString()));
+            return fail(
+                u"Cannot make a temporary folder in %1: %2"_s.arg(m_parent, m_temp->errorString()));
         return build() && moveIntoPlace();
     }
 
@@ -507,8 +503,9 @@ private:
         if (!info.isFile())
             return fail(u"The file %1 does not exist or is no regular file."_s.arg(path));
         if (info.size() > m_limits.maxArchiveSize)
-            return fail(u"The file %1 is larger than the %2 bytes an archive may have."_s.arg(path)
-                            .arg(m_limits.maxArchiveSize));
+            return fail(
+                u"The file %1 is larger than the %2 bytes an archive may have."_s.arg(path).arg(
+                    m_limits.maxArchiveSize));
         if (!f.open(QIODevice::ReadOnly))
             return fail(u"Cannot read %1: %2"_s.arg(path, f.errorString()));
         if (!m_zip.open(f.readAll(), m_limits.zip))
@@ -816,8 +813,8 @@ private:
             context.tree = &m_tree;
             context.projectFolder = m_paths.folder;
             context.counter = &counter;
-            Catalog::OpenResult opened = Catalog::openCatalog(
-                context, t.node, qint32(t.positions.catalogLength()), true);
+            Catalog::OpenResult opened =
+                Catalog::openCatalog(context, t.node, qint32(t.positions.catalogLength()), true);
             if (!opened.catalog)
                 return fail(opened.message);
             Catalog &cat = *opened.catalog;
@@ -832,8 +829,8 @@ private:
                 QString error;
                 Segment *s = cat.addSegment(qint32(begin), qint32(end), node, &error);
                 if (!s)
-                    m_result.notCarried << u"A coding of %1 with \"%2\": %3"_s.arg(
-                        where, node->name(), error);
+                    m_result.notCarried
+                        << u"A coding of %1 with \"%2\": %3"_s.arg(where, node->name(), error);
                 else
                     ++m_result.codings;
                 return s;
@@ -841,8 +838,8 @@ private:
             for (const QString &guid : src.wholeCodes)
                 code(0, t.positions.catalogLength(), guid, u"the text \"%1\""_s.arg(label));
             for (const Selection &sel : src.selections) {
-                const QString where = u"the text \"%1\" at %2..%3"_s.arg(label).arg(sel.start).arg(
-                    sel.end);
+                const QString where =
+                    u"the text \"%1\" at %2..%3"_s.arg(label).arg(sel.start).arg(sel.end);
                 if (sel.start < 0 || sel.end < sel.start || sel.end > t.positions.plainLength()) {
                     m_result.notCarried
                         << u"The selection %1 of the text \"%2\" (%3..%4): its positions lie "
@@ -935,7 +932,7 @@ private:
                 m_result.notes << u"The variable \"%1\" is the column %2."_s.arg(v.name, name);
             if (v.type != u"Integer"_s && v.type != u"Text"_s)
                 m_result.notes << u"The variable \"%1\" (%2) is kept as text."_s.arg(v.name,
-                                                                                      v.type);
+                                                                                     v.type);
             column.insert(v.guid, int(names.size()));
             names << name;
             sizes << (v.type == u"Integer"_s
@@ -944,8 +941,8 @@ private:
             (void)anyValue;
         }
         if (names.size() > maxVariableTableFields - baseFieldCount)
-            return fail(u"The archive has %1 variables, more than a table can hold."_s.arg(
-                names.size()));
+            return fail(
+                u"The archive has %1 variables, more than a table can hold."_s.arg(names.size()));
         QString error;
         if (!names.isEmpty() && !addVariables(*table, names, sizes, m_paths.folder, &error))
             return fail(error);
@@ -956,9 +953,9 @@ private:
             for (const VarValue &val : byText.value(t.source->guid)) {
                 const int k = column.value(val.variable, -1);
                 if (k < 0) {
-                    m_result.notCarried << u"A value of the text \"%1\" for the variable %2: "
-                                           u"there is no variable with that identifier"_s.arg(
-                                               label, val.variable);
+                    m_result.notCarried
+                        << u"A value of the text \"%1\" for the variable %2: "
+                           u"there is no variable with that identifier"_s.arg(label, val.variable);
                     continue;
                 }
                 bool isInteger = false;
@@ -982,8 +979,9 @@ private:
                 }
                 QString why;
                 if (!table->dbf().checkValue(names[k], value, &why)) {
-                    m_result.notCarried << u"The value \"%1\" of \"%2\" for the text \"%3\": %4"_s
-                                               .arg(text, names[k], label, why);
+                    m_result.notCarried
+                        << u"The value \"%1\" of \"%2\" for the text \"%3\": %4"_s.arg(
+                               text, names[k], label, why);
                     continue;
                 }
                 values.insert(names[k], value);
@@ -1002,8 +1000,8 @@ private:
         QStringList paths;
         if (!prepareTexts(tempTexts, &paths))
             return false;
-        const ProjectResult made = createProjectNow(m_temp->path(), m_name, paths, m_tree,
-                                                    &m_paths);
+        const ProjectResult made =
+            createProjectNow(m_temp->path(), m_name, paths, m_tree, &m_paths);
         if (!made.ok)
             return fail(made.message.section(u"\n\n"_s, 0, 0));
         const QList<Node *> files = textFileNodes(m_tree);
@@ -1030,8 +1028,9 @@ private:
             return false;
         for (const Note &n : std::as_const(m_model.notes)) {
             if (!m_usedNotes.contains(n.guid))
-                m_result.notCarried << u"The note \"%1\": nothing in the project refers to it"_s
-                                           .arg(n.name.isEmpty() ? n.guid : n.name);
+                m_result.notCarried
+                    << u"The note \"%1\": nothing in the project refers to it"_s.arg(
+                           n.name.isEmpty() ? n.guid : n.name);
         }
         if (!variables())
             return false;

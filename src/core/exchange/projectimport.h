@@ -23,9 +23,9 @@ struct ImportLimits
 struct ImportResult
 {
     bool ok = false;
-    QString message;       // on failure: what is wrong, naming the file or element
-    QString projectFolder; // the new project's folder
-    QString textFolder;    // the folder the texts were copied into
+    QString message;        // on failure: what is wrong, naming the file or element
+    QString projectFolder;  // the new project's folder
+    QString textFolder;     // the folder the texts were copied into
     QStringList notCarried; // what could not be carried over
     QStringList notes;      // what was changed on the way (renamed variables, project name)
     int codes = 0;

@@ -39,9 +39,9 @@ public:
 private:
     struct Special
     {
-        qint64 plain;    // where it starts in the plain text
-        qint64 catalog;  // where it starts in the catalog text
-        int plainWidth;  // code points it takes in the plain text
+        qint64 plain;     // where it starts in the plain text
+        qint64 catalog;   // where it starts in the catalog text
+        int plainWidth;   // code points it takes in the plain text
         int catalogWidth; // UTF-16 units it takes in the catalog text
     };
     QString m_plain;

@@ -224,8 +224,8 @@ bool ZipReader::open(const QByteArray &archive, const ZipLimits &limits)
         e.name = (e.flags & flagUtf8) ? QString::fromUtf8(rawName) : QString::fromLatin1(rawName);
         at += 46 + nameLength + extraLength + commentLength;
         if (!isSafeName(e.name))
-            return fail(u"The archive holds an entry whose name leads out of it: \"%1\"."_s.arg(
-                e.name));
+            return fail(
+                u"The archive holds an entry whose name leads out of it: \"%1\"."_s.arg(e.name));
         if (e.flags & flagEncrypted)
             return fail(u"The archive's entry \"%1\" is encrypted."_s.arg(e.name));
         if (e.size == 0xffffffff || e.packedSize == 0xffffffff || e.localOffset == 0xffffffff)

@@ -64,7 +64,8 @@ Snapshot snapshot(const QString &folder)
     for (Node *n : tree.nodesInOrder()) {
         if (n == tree.topNode() || n->data.id == filesNodeId || isTextFileNode(n))
             continue;
-        s.tree << u"%1 %2 %3"_s.arg(n->level()).arg(n->name()).arg(n->data.color, 6, 16, QChar(u'0'));
+        s.tree
+            << u"%1 %2 %3"_s.arg(n->level()).arg(n->name()).arg(n->data.color, 6, 16, QChar(u'0'));
         memo(n->name(), ProjectPaths::nodeMemoIn(paths.folder, n->data.id));
     }
     VariableTable *table = variableTable(tree.filesNode());
@@ -78,7 +79,8 @@ Snapshot snapshot(const QString &folder)
         context.tree = &tree;
         context.projectFolder = paths.folder;
         context.createMissing = false;
-        Catalog::OpenResult opened = Catalog::openCatalog(context, file, qint32(text.size()), false);
+        Catalog::OpenResult opened =
+            Catalog::openCatalog(context, file, qint32(text.size()), false);
         if (opened.catalog) {
             for (Segment *seg = opened.catalog->mainSegment()->nextByBegin(); seg;
                  seg = seg->nextByBegin()) {
@@ -92,8 +94,7 @@ Snapshot snapshot(const QString &folder)
         }
         const int row = table ? table->findRowByName(file->name()) : -1;
         for (const QString &v : table ? userVariableNames(table->dbf()) : QStringList()) {
-            s.variables << u"%1 %2=%3"_s.arg(name, v,
-                                             table->dbf().value(row, v).toString());
+            s.variables << u"%1 %2=%3"_s.arg(name, v, table->dbf().value(row, v).toString());
         }
     }
     s.codings.sort();
@@ -101,8 +102,8 @@ Snapshot snapshot(const QString &folder)
 }
 
 // Codes each span of file with its node; *numbers gets the segments' numbers.
-void code(NodeTree &tree, const QString &folder, Node *file, QList<std::tuple<int, int, Node *>> spans,
-          QList<qint32> *numbers = nullptr)
+void code(NodeTree &tree, const QString &folder, Node *file,
+          QList<std::tuple<int, int, Node *>> spans, QList<qint32> *numbers = nullptr)
 {
     QString text;
     QVERIFY(LoadedText::catalogTextOf(file->name(), &text));
@@ -132,7 +133,8 @@ QString makeProject(const QString &root)
     QDir().mkpath(texts);
     const QString one = texts + u"/one.txt"_s;
     const QString two = texts + u"/two.rtf"_s;
-    morlatest::writeAll(one, "Erste Zeile\r\nGr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80 hier\r\n\r\nEnde");
+    morlatest::writeAll(one, "Erste Zeile\r\nGr\xC3\xBC\xC3\x9F"
+                             "e \xF0\x9F\x98\x80 hier\r\n\r\nEnde");
     morlatest::writeAll(two, kRtf);
     NodeTree tree;
     ProjectPaths p;
@@ -163,7 +165,8 @@ QString makeProject(const QString &root)
     QString error;
     if (!addVariables(*table, {u"Age"_s, u"Group"_s}, {u"0"_s, u"20"_s}, p.folder, &error))
         return {};
-    table->dbf().updateRow(table->findRowByName(one), {{u"Age"_s, 42}, {u"Group"_s, u"städtisch"_s}});
+    table->dbf().updateRow(table->findRowByName(one),
+                           {{u"Age"_s, 42}, {u"Group"_s, u"städtisch"_s}});
     table->dbf().updateRow(table->findRowByName(two), {{u"Age"_s, -7}});
     if (!writeNodeFile(tree, p.nodeFile()).ok)
         return {};
@@ -267,11 +270,10 @@ private Q_SLOTS:
         QVERIFY(zip.read(u"project.qde"_s, &qde));
         const QString xml = QString::fromUtf8(qde);
         // one.txt's plain text: "Erste Zeile\nGrüße 😀 hier\n\nEnde" (Ende at 26..30).
-        for (const char *span : {"startPosition=\"0\" endPosition=\"11\"",
-                                 "startPosition=\"6\" endPosition=\"18\"",
-                                 "startPosition=\"12\" endPosition=\"24\"",
-                                 "startPosition=\"19\" endPosition=\"30\"",
-                                 "startPosition=\"25\" endPosition=\"27\""})
+        for (const char *span :
+             {"startPosition=\"0\" endPosition=\"11\"", "startPosition=\"6\" endPosition=\"18\"",
+              "startPosition=\"12\" endPosition=\"24\"", "startPosition=\"19\" endPosition=\"30\"",
+              "startPosition=\"25\" endPosition=\"27\""})
             QVERIFY2(xml.contains(QLatin1StringView(span)), span);
         QStringList texts;
         for (const QString &n : zip.names()) {
@@ -314,8 +316,8 @@ private Q_SLOTS:
         const QByteArray qde = morlatest::readAll(morlatest::dataPath(u"exchange/foreign.qde"_s));
         QTemporaryDir dir;
         const QString file = dir.filePath(u"foreign.qdpx"_s);
-        morlatest::writeAll(file, archive(qde, {{u"Sources/d1.txt"_s,
-                                                 "Hallo\r\nWelt \xC3\xBC\r\nEnde"}}));
+        morlatest::writeAll(
+            file, archive(qde, {{u"Sources/d1.txt"_s, "Hallo\r\nWelt \xC3\xBC\r\nEnde"}}));
         const QString parent = dir.filePath(u"into"_s);
         QDir().mkpath(parent);
         const ImportResult r = importProjectArchive(file, parent);
@@ -331,7 +333,8 @@ private Q_SLOTS:
              {"photo.jpg", "999", "99999999-0000-0000-0000-000000000000", "relative://away.txt",
               "leads out of the archive", "of Links", "of Sets", "\"lonely\"", "the case \"Ann\""})
             QVERIFY2(hasLine(r.notCarried, QLatin1StringView(expected)),
-                     qPrintable(QString::fromLatin1(expected) + u" not in:\n"_s + r.notCarried.join(u"\n"_s)));
+                     qPrintable(QString::fromLatin1(expected) + u" not in:\n"_s +
+                                r.notCarried.join(u"\n"_s)));
         QCOMPARE(r.notCarried.size(), 9);
 
         const Snapshot s = snapshot(r.projectFolder);
@@ -340,9 +343,9 @@ private Q_SLOTS:
         QCOMPARE(s.texts, (QStringList{u"_._.._Interview 1.txt"_s, u"notes.txt"_s}));
         // "Hallo" 0..5, "Welt ü" 7..13 (CR LF counts two in the file as in the catalog);
         // "zwei" 5..9 after an LF is 6..10 in the catalog.
-        QCOMPARE(s.codings, (QStringList{u"_._.._Interview 1.txt 0 5 City"_s,
-                                         u"_._.._Interview 1.txt 7 13 Place"_s,
-                                         u"notes.txt 6 10 Place"_s}));
+        QCOMPARE(s.codings,
+                 (QStringList{u"_._.._Interview 1.txt 0 5 City"_s,
+                              u"_._.._Interview 1.txt 7 13 Place"_s, u"notes.txt 6 10 Place"_s}));
         QVERIFY(hasLine(s.memos, u"Place: {\\rtf"_s));
         QVERIFY(hasLine(s.memos, u"Places matter"_s));
         QVERIFY(hasLine(s.memos, u"_._.._Interview 1.txt 7 13 Place: {\\rtf"_s));
@@ -365,12 +368,10 @@ private Q_SLOTS:
         QTest::newRow("broken XML")
             << archive("<Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"P\"><CodeBook>", {})
             << (qint64(1) << 30) << u"project.qde cannot be read (line 1"_s;
-        QTest::newRow("other namespace")
-            << archive("<Project xmlns=\"urn:other\" name=\"P\"/>", {}) << (qint64(1) << 30)
-            << u"is no exchange project"_s;
-        QTest::newRow("climbing entry")
-            << archive(good, {{u"Sources/../../x.txt"_s, "x"}}) << (qint64(1) << 30)
-            << u"leads out of it"_s;
+        QTest::newRow("other namespace") << archive("<Project xmlns=\"urn:other\" name=\"P\"/>", {})
+                                         << (qint64(1) << 30) << u"is no exchange project"_s;
+        QTest::newRow("climbing entry") << archive(good, {{u"Sources/../../x.txt"_s, "x"}})
+                                        << (qint64(1) << 30) << u"leads out of it"_s;
         QTest::newRow("bomb") << archive(good, {{u"Sources/big.txt"_s, QByteArray(1 << 20, ' ')}})
                               << qint64(65536) << u"more than the 65536 bytes allowed"_s;
     }
@@ -397,8 +398,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(u"p.qdpx"_s);
-        morlatest::writeAll(
-            file, archive("<Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"P\"/>", {}));
+        morlatest::writeAll(file,
+                            archive("<Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"P\"/>", {}));
         const QString inside = dir.filePath(u"Other.mpf"_s);
         QDir().mkpath(inside);
         const ImportResult r = importProjectArchive(file, inside);
@@ -411,8 +412,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(u"p.qdpx"_s);
-        morlatest::writeAll(
-            file, archive("<Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"P\"/>", {}));
+        morlatest::writeAll(file,
+                            archive("<Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"P\"/>", {}));
         QDir().mkpath(dir.filePath(u"P.mpf"_s));
         const ImportResult r = importProjectArchive(file, dir.path());
         QVERIFY2(r.ok, qPrintable(r.message));

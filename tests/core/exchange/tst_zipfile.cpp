@@ -87,8 +87,8 @@ private Q_SLOTS:
         QTest::newRow("absolute") << named(u"/etc/passwd"_s) << u"leads out"_s;
         QTest::newRow("backslash climbs") << named(u"..\\x"_s) << u"leads out"_s;
         QTest::newRow("drive letter") << named(u"C:/x"_s) << u"leads out"_s;
-        QTest::newRow("not a zip") << QByteArray("PK this is no zip archive at all, really")
-                                   << u"no zip archive"_s;
+        QTest::newRow("not a zip")
+            << QByteArray("PK this is no zip archive at all, really") << u"no zip archive"_s;
         QTest::newRow("empty") << QByteArray() << u"no zip archive"_s;
         QByteArray cut = sample();
         cut.chop(30);
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QVERIFY2(r.errorString().contains(u"more than the 4096"_s), qPrintable(r.errorString()));
 
         QByteArray lying = zip;
-        patch32(lying, 22, 100);                    // local header: unpacked size
+        patch32(lying, 22, 100);                      // local header: unpacked size
         patch32(lying, directoryAt(lying) + 24, 100); // directory: unpacked size
         QVERIFY(r.open(lying));
         QByteArray data;
