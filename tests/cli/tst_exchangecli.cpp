@@ -58,7 +58,8 @@ private Q_SLOTS:
         QCOMPARE(cli({u"catalog"_s, imported, back + u"/Alpha_texts/a.txt"_s}).out, catalog);
         const QString table = cli({u"table"_s, folder, u"1"_s}).out;
         QVERIFY2(table.endsWith(u"\t1\t31\n"_s), qPrintable(table));
-        QCOMPARE(cli({u"table"_s, imported, u"1"_s}).out.section(u'\t', -2), table.section(u'\t', -2));
+        QCOMPARE(cli({u"table"_s, imported, u"1"_s}).out.section(u'\t', -2),
+                 table.section(u'\t', -2));
     }
 
     void errors_messageAndStatus_data()
@@ -67,12 +68,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("no project") << QStringList{u"export-qdpx"_s, u"None.mpf"_s, u"x.qdpx"_s}
                                     << u"Selected project does not exist"_s;
-        QTest::newRow("no archive") << QStringList{u"import-qdpx"_s, u"none.qdpx"_s, u"."_s}
-                                    << u"does not exist"_s;
-        QTest::newRow("not an archive") << QStringList{u"import-qdpx"_s, u"bad.qdpx"_s, u"."_s}
-                                        << u"no zip archive"_s;
-        QTest::newRow("no parent") << QStringList{u"import-qdpx"_s, u"bad.qdpx"_s, u"nowhere"_s}
-                                   << u"does not exist"_s;
+        QTest::newRow("no archive")
+            << QStringList{u"import-qdpx"_s, u"none.qdpx"_s, u"."_s} << u"does not exist"_s;
+        QTest::newRow("not an archive")
+            << QStringList{u"import-qdpx"_s, u"bad.qdpx"_s, u"."_s} << u"no zip archive"_s;
+        QTest::newRow("no parent")
+            << QStringList{u"import-qdpx"_s, u"bad.qdpx"_s, u"nowhere"_s} << u"does not exist"_s;
     }
     void errors_messageAndStatus()
     {
@@ -84,7 +85,8 @@ private Q_SLOTS:
             if (!a.startsWith(u'-') && a != args.first())
                 a = dir.filePath(a);
         }
-        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList before =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         const morlatest::ProgramRun r = cli(args);
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));

@@ -463,7 +463,9 @@ QString columnName(const QString &name, const QStringList &taken)
 class Importer
 {
 public:
-    Importer(ImportResult &r, const ImportLimits &limits) : m_result(r), m_limits(limits) {}
+    Importer(ImportResult &r, const ImportLimits &limits, const QString &preferredName)
+        : m_result(r), m_limits(limits), m_preferredName(preferredName)
+    {}
 
     bool run(const QString &archivePath, const QString &parentFolder)
     {
@@ -526,7 +528,8 @@ private:
     {
         QString name;
         for (const QString &candidate :
-             {m_model.name, QFileInfo(archivePath).completeBaseName(), u"Imported"_s}) {
+             {m_preferredName, m_model.name, QFileInfo(archivePath).completeBaseName(),
+              u"Imported"_s}) {
             QString s;
             for (QChar c : candidate) {
                 if (c == u' ' || c == u'-')
@@ -549,7 +552,7 @@ private:
             const QString suffix = u"_%1"_s.arg(k);
             chosen = name.left(maxProjectNameLength - int(suffix.size())) + suffix;
         }
-        if (chosen != m_model.name)
+        if (chosen != (m_preferredName.isEmpty() ? m_model.name : m_preferredName))
             m_result.notes << u"The project is named %1."_s.arg(chosen);
         m_name = chosen;
         m_finalTexts = m_parent + u'/' + m_name + u"_texts"_s;
@@ -1059,6 +1062,7 @@ private:
 
     ImportResult &m_result;
     const ImportLimits &m_limits;
+    QString m_preferredName;
     ZipReader m_zip;
     QByteArray m_qde;
     Model m_model;
@@ -1076,10 +1080,10 @@ private:
 } // namespace
 
 ImportResult importProjectArchive(const QString &archivePath, const QString &parentFolder,
-                                  const ImportLimits &limits)
+                                  const ImportLimits &limits, const QString &preferredName)
 {
     ImportResult result;
-    Importer importer(result, limits);
+    Importer importer(result, limits, preferredName);
     if (!importer.run(archivePath, parentFolder)) {
         result.ok = false;
         result.projectFolder.clear();

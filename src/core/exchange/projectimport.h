@@ -34,5 +34,9 @@ struct ImportResult
     int memos = 0;
 };
 
+// The project is named preferredName when given (else as the archive names it, else as the
+// archive file is named), made a valid project name; "_2", "_3", ... are added when a project
+// or text folder of that name exists.
 ImportResult importProjectArchive(const QString &archivePath, const QString &parentFolder,
-                                  const ImportLimits &limits = {});
+                                  const ImportLimits &limits = {},
+                                  const QString &preferredName = {});

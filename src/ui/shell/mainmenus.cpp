@@ -78,6 +78,11 @@ void MainWindow::buildMenus()
     QMenu *cleanup = sub(project, u"Cleanup"_s, u"Clean-&up"_s);
     item(cleanup, u"CleanupExcl"_s, u"project excl. text files"_s, 1160);
     item(cleanup, u"CleanupIncl"_s, u"project incl. text files"_s, 1165);
+    QMenu *exportMenu = sub(project, u"Export"_s, u"Ex&port"_s, 1170,
+                            u"Write the project for other analysis programs"_s);
+    item(exportMenu, u"ExportQdpx"_s, u"Exchange project (.qdpx)"_s, 1170);
+    item(exportMenu, u"ExportQdc"_s, u"Codebook (.qdc)"_s, 1170);
+    item(project, u"Import"_s, u"&Import"_s, 1175, u"Make a project from another program's"_s);
     project->addSeparator();
     item(project, u"LastProject"_s, QString());
     QAction *sep = project->addSeparator();

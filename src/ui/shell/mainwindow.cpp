@@ -179,7 +179,7 @@ void MainWindow::setStatusColor(const QColor &c)
 void MainWindow::setCommandState(bool open)
 {
     m_state.projectOpen = open;
-    for (const char16_t *n : {u"Save", u"Close", u"Edit", u"Retrieve", u"Calculate"})
+    for (const char16_t *n : {u"Save", u"Close", u"Export", u"Edit", u"Retrieve", u"Calculate"})
         action(QString::fromUtf16(n))->setEnabled(open);
     action(u"Upgrade"_s)->setEnabled(!open);
     if (open) {
