@@ -197,10 +197,10 @@ private:
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == u"Codes"_s) {
                 while (m_xml.readNextStartElement()) {
-                    if (m_xml.name() == u"Code"_s)
-                        m_model->topCodes << readCode();
-                    else
+                    if (m_xml.name() != u"Code"_s)
                         m_xml.skipCurrentElement();
+                    else if (const int code = readCode(); code >= 0)
+                        m_model->topCodes << code;
                 }
             } else {
                 m_xml.skipCurrentElement();
@@ -208,8 +208,13 @@ private:
         }
     }
 
-    int readCode()
+    int readCode(int depth = 1)
     {
+        // A tree this deep is no code tree but an attempt to exhaust the stack.
+        if (depth > maxCodeDepth) {
+            m_xml.raiseError(u"codes are nested more than %1 levels deep"_s.arg(maxCodeDepth));
+            return -1;
+        }
         Code c;
         c.guid = guidOf(attr(u"guid"_s));
         c.name = attr(u"name"_s);
@@ -217,11 +222,14 @@ private:
         QList<int> children;
         while (m_xml.readNextStartElement()) {
             const QStringView n = m_xml.name();
-            if (n == u"Code"_s)
-                children << readCode();
-            else if (n == u"NoteRef"_s)
+            if (n == u"Code"_s) {
+                const int child = readCode(depth + 1);
+                if (child < 0)
+                    return -1;
+                children << child;
+            } else if (n == u"NoteRef"_s) {
                 c.notes << refOf();
-            else if (n == u"Description"_s)
+            } else if (n == u"Description"_s)
                 c.description = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
             else
                 m_xml.skipCurrentElement();
@@ -388,6 +396,7 @@ private:
         }
     }
 
+    static constexpr int maxCodeDepth = 200;
     QXmlStreamReader m_xml;
     Model *m_model = nullptr;
 };

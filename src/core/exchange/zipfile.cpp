@@ -1,6 +1,5 @@
 #include "core/exchange/zipfile.h"
 
-#include <QHash>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -176,6 +175,7 @@ bool ZipReader::open(const QByteArray &archive, const ZipLimits &limits)
 {
     m_archive = archive;
     m_entries.clear();
+    m_byName.clear();
     m_error.clear();
     const qint64 n = archive.size();
     if (n < 22)
@@ -202,7 +202,6 @@ bool ZipReader::open(const QByteArray &archive, const ZipLimits &limits)
             limits.maxEntries));
     qint64 at = dirAt;
     qint64 total = 0;
-    QHash<QString, int> seen;
     for (int i = 0; i < count; ++i) {
         if (at + 46 > end || get32(archive, at) != centralSignature)
             return fail(u"The archive is damaged: directory entry %1 cannot be read."_s.arg(i + 1));
@@ -243,9 +242,9 @@ bool ZipReader::open(const QByteArray &archive, const ZipLimits &limits)
         if (total > limits.maxTotalSize)
             return fail(u"The archive would unpack to more than the %1 bytes allowed."_s.arg(
                 limits.maxTotalSize));
-        if (seen.contains(e.name))
+        if (m_byName.contains(e.name))
             return fail(u"The archive holds the entry \"%1\" twice."_s.arg(e.name));
-        seen.insert(e.name, i);
+        m_byName.insert(e.name, int(m_entries.size()));
         m_entries.append(e);
     }
     return true;
@@ -261,25 +260,15 @@ QStringList ZipReader::names() const
 
 bool ZipReader::contains(const QString &name) const
 {
-    for (const Entry &e : m_entries) {
-        if (e.name == name)
-            return true;
-    }
-    return false;
+    return m_byName.contains(name);
 }
 
 bool ZipReader::read(const QString &name, QByteArray *data)
 {
-    const Entry *found = nullptr;
-    for (const Entry &e : m_entries) {
-        if (e.name == name) {
-            found = &e;
-            break;
-        }
-    }
-    if (!found)
+    const int index = m_byName.value(name, -1);
+    if (index < 0)
         return fail(u"The archive has no entry \"%1\"."_s.arg(name));
-    const Entry &e = *found;
+    const Entry &e = m_entries[index];
     const qint64 at = e.localOffset;
     const qint64 n = m_archive.size();
     if (at + 30 > n || get32(m_archive, at) != localSignature)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -73,5 +74,6 @@ private:
     bool fail(const QString &message);
     QByteArray m_archive;
     QList<Entry> m_entries;
+    QHash<QString, int> m_byName;
     QString m_error;
 };

@@ -84,13 +84,13 @@ void exportProject(Workbench &w, bool codebook)
                                 w.widget());
         return;
     }
-    const QString first =
-        codebook ? u"%1 written: %2 codes."_s.arg(path).arg(r.codes)
-                 : u"%1 written: %2 codes, %3 texts, %4 codings, %5 memos."_s.arg(path)
-                       .arg(r.codes)
-                       .arg(r.sources)
-                       .arg(r.codings)
-                       .arg(r.notes);
+    const QString first = codebook
+                              ? u"%1 written: %2 codes."_s.arg(path).arg(r.codes)
+                              : u"%1 written: %2 codes, %3 texts, %4 codings, %5 memos."_s.arg(path)
+                                    .arg(r.codes)
+                                    .arg(r.sources)
+                                    .arg(r.codings)
+                                    .arg(r.notes);
     w.interaction().message(exchangeReport(first, u"Left out:"_s, r.leftOut), kCaption,
                             r.leftOut.isEmpty() ? Interaction::Icon::Information
                                                 : Interaction::Icon::Warning,

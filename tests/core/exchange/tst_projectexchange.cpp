@@ -372,6 +372,13 @@ private Q_SLOTS:
                                          << (qint64(1) << 30) << u"is no exchange project"_s;
         QTest::newRow("climbing entry") << archive(good, {{u"Sources/../../x.txt"_s, "x"}})
                                         << (qint64(1) << 30) << u"leads out of it"_s;
+        QByteArray deep = "<Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"P\"><CodeBook><Codes>";
+        for (int i = 0; i < 300; ++i)
+            deep += "<Code guid=\"a0000000-0000-0000-0000-000000000001\" name=\"c\" "
+                    "isCodable=\"true\">";
+        deep += QByteArray("</Code>").repeated(300) + "</Codes></CodeBook></Project>";
+        QTest::newRow("codes nested too deep")
+            << archive(deep, {}) << (qint64(1) << 30) << u"nested more than 200 levels"_s;
         QTest::newRow("bomb") << archive(good, {{u"Sources/big.txt"_s, QByteArray(1 << 20, ' ')}})
                               << qint64(65536) << u"more than the 65536 bytes allowed"_s;
     }

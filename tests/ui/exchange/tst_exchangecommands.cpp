@@ -37,7 +37,8 @@ struct Fixture
         NodeTree tree;
         ProjectPaths p;
         if (createProjectNow(dir.path(), u"Alpha"_s, {text}, tree, &p).ok) {
-            Node *work = tree.appendChild(tree.topNode(), u"Work"_s, 0, tree.takeNextNodeId(), 0, 0);
+            Node *work =
+                tree.appendChild(tree.topNode(), u"Work"_s, 0, tree.takeNextNodeId(), 0, 0);
             CatalogContext context;
             context.tree = &tree;
             context.projectFolder = p.folder;
