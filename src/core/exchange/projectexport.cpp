@@ -59,6 +59,26 @@ QString colorText(quint32 windowsColor)
         .toUpper();
 }
 
+// Text as XML 1.0 can hold it: control characters other than tab and line breaks, and
+// surrogates without their pair, become spaces (a memo or a name may hold them; the XML
+// would not be read by anyone).
+QString xmlText(const QString &text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const char16_t c = out[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < out.size() &&
+            QChar::isLowSurrogate(out[i + 1].unicode())) {
+            ++i;
+            continue;
+        }
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || QChar::isSurrogate(c) ||
+            c == 0xfffe || c == 0xffff)
+            out[i] = u' ';
+    }
+    return out;
+}
+
 bool isRichText(const QByteArray &bytes)
 {
     return bytes.startsWith("{\\rtf");
@@ -130,7 +150,6 @@ public:
 
     bool projectArchive(QByteArray *archive)
     {
-        ZipWriter zip;
         QByteArray xml;
         QXmlStreamWriter w(&xml);
         w.setAutoFormatting(true);
@@ -138,7 +157,7 @@ public:
         w.writeStartDocument();
         w.writeDefaultNamespace(kProjectNamespace);
         w.writeStartElement(kProjectNamespace, u"Project"_s);
-        w.writeAttribute(u"name"_s, m_paths.name);
+        w.writeAttribute(u"name"_s, xmlText(m_paths.name));
         w.writeAttribute(u"origin"_s, u"Morla"_s);
         w.writeAttribute(u"creatingUserGUID"_s, m_user);
 
@@ -168,7 +187,7 @@ public:
             for (const Variable &v : m_variables) {
                 w.writeEmptyElement(u"Variable"_s);
                 w.writeAttribute(u"guid"_s, v.guid);
-                w.writeAttribute(u"name"_s, v.name);
+                w.writeAttribute(u"name"_s, xmlText(v.name));
                 w.writeAttribute(u"typeOfVariable"_s, v.type);
             }
             w.writeEndElement();
@@ -186,7 +205,7 @@ public:
                 w.writeStartElement(u"Sources"_s);
                 sourcesOpen = true;
             }
-            writeSource(w, file, zip);
+            writeSource(w, file);
         }
         if (sourcesOpen)
             w.writeEndElement();
@@ -201,11 +220,11 @@ public:
             for (const NoteOut &n : m_notes) {
                 w.writeStartElement(u"Note"_s);
                 w.writeAttribute(u"guid"_s, n.guid);
-                w.writeAttribute(u"name"_s, n.name);
+                w.writeAttribute(u"name"_s, xmlText(n.name));
                 if (!n.richEntry.isEmpty())
                     w.writeAttribute(u"richTextPath"_s, u"internal://"_s + n.richEntry.mid(8));
                 w.writeAttribute(u"creatingUser"_s, m_user);
-                w.writeTextElement(u"PlainTextContent"_s, n.plain);
+                w.writeTextElement(u"PlainTextContent"_s, xmlText(n.plain));
                 w.writeEndElement();
             }
             w.writeEndElement();
@@ -276,7 +295,7 @@ private:
     {
         w.writeStartElement(u"Code"_s);
         w.writeAttribute(u"guid"_s, m_guids->make(u"node:%1"_s.arg(node->data.id)));
-        w.writeAttribute(u"name"_s, node->name());
+        w.writeAttribute(u"name"_s, xmlText(node->name()));
         w.writeAttribute(u"isCodable"_s, u"true"_s);
         w.writeAttribute(u"color"_s, colorText(node->data.color));
         ++result.codes;
@@ -285,7 +304,7 @@ private:
             QString plain;
             QString why;
             if (QFileInfo::exists(memoPath(node)) && memoPlainText(memoPath(node), &plain, &why))
-                w.writeTextElement(u"Description"_s, plain);
+                w.writeTextElement(u"Description"_s, xmlText(plain));
         } else if (const QString note = nodeNote(node); !note.isEmpty()) {
             w.writeEmptyElement(u"NoteRef"_s);
             w.writeAttribute(u"targetGUID"_s, note);
@@ -353,13 +372,13 @@ private:
         return true;
     }
 
-    void writeSource(QXmlStreamWriter &w, Node *file, ZipWriter &)
+    void writeSource(QXmlStreamWriter &w, Node *file)
     {
         const QString guid = m_guids->make(u"text:%1"_s.arg(file->data.id));
         ++result.sources;
         w.writeStartElement(u"TextSource"_s);
         w.writeAttribute(u"guid"_s, guid);
-        w.writeAttribute(u"name"_s, QFileInfo(file->name()).fileName());
+        w.writeAttribute(u"name"_s, xmlText(QFileInfo(file->name()).fileName()));
         if (isRichText(m_bytes)) {
             w.writeAttribute(u"richTextPath"_s, u"internal://"_s + guid + u".rtf"_s);
             m_entries.append({u"Sources/"_s + guid + u".rtf"_s, m_bytes});
@@ -389,7 +408,7 @@ private:
                 const QString key = u"%1:%2"_s.arg(file->data.id).arg(s->number());
                 w.writeStartElement(u"PlainTextSelection"_s);
                 w.writeAttribute(u"guid"_s, m_guids->make(u"selection:"_s + key));
-                w.writeAttribute(u"name"_s, s->node()->name());
+                w.writeAttribute(u"name"_s, xmlText(s->node()->name()));
                 w.writeAttribute(u"startPosition"_s,
                                  QString::number(m_positions.toPlain(s->begin())));
                 w.writeAttribute(u"endPosition"_s, QString::number(m_positions.toPlain(s->end())));
@@ -441,7 +460,7 @@ private:
                 else if (v.type == u"Date"_s)
                     w.writeTextElement(u"DateValue"_s, value.toDate().toString(Qt::ISODate));
                 else
-                    w.writeTextElement(u"TextValue"_s, value.toString());
+                    w.writeTextElement(u"TextValue"_s, xmlText(value.toString()));
                 w.writeEndElement();
             }
         }

@@ -930,12 +930,10 @@ private:
             if (v.guid.isEmpty() || column.contains(v.guid))
                 continue;
             int longest = 0;
-            bool anyValue = false;
             for (const Text &t : std::as_const(m_texts)) {
                 for (const VarValue &val : byText.value(t.source->guid)) {
                     if (val.variable == v.guid) {
                         longest = std::max(longest, int(val.value.trimmed().size()));
-                        anyValue = true;
                     }
                 }
             }
@@ -950,7 +948,6 @@ private:
             sizes << (v.type == u"Integer"_s
                           ? u"0"_s
                           : QString::number(std::clamp(longest, 1, DbfField::maxStringSize)));
-            (void)anyValue;
         }
         if (names.size() > maxVariableTableFields - baseFieldCount)
             return fail(

@@ -291,12 +291,16 @@ private Q_SLOTS:
             QSKIP("xmllint is not installed (Debian package libxml2-utils)");
         QTemporaryDir dir;
         const QString folder = makeProject(dir.path());
+        // A plain memo with control characters that XML cannot hold (the text file's, id 2).
+        morlatest::writeAll(ProjectPaths::nodeMemoIn(folder, 2), "Page\x0c"
+                                                                 "break\x01.");
         const QString file = dir.filePath(u"alpha.qdpx"_s);
         QVERIFY(exportProjectArchive(folder, file).ok);
         ZipReader zip;
         QVERIFY(zip.open(morlatest::readAll(file)));
         QByteArray qde;
         QVERIFY(zip.read(u"project.qde"_s, &qde));
+        QVERIFY(qde.contains("Page break ."));
         QString complaint = validate(qde, u"Project-mrt2019.xsd"_s, dir.path());
         QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
 
