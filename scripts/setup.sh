@@ -8,6 +8,8 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev
     fonts-liberation
+    # exchange archives: zlib packs them; tests validate the XML with xmllint
+    zlib1g-dev libxml2-utils
     # tests: an independent dBase reader and headless windows
     python3 python3-dbf xvfb xauth
     # tests: the SPSS exports are loaded by PSPP

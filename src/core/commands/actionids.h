@@ -35,6 +35,10 @@ inline constexpr QLatin1StringView Close{"Close"};
 inline constexpr QLatin1StringView Cleanup{"Cleanup"};
 inline constexpr QLatin1StringView CleanupExcl{"CleanupExcl"};
 inline constexpr QLatin1StringView CleanupIncl{"CleanupIncl"};
+inline constexpr QLatin1StringView Export{"Export"};
+inline constexpr QLatin1StringView ExportQdpx{"ExportQdpx"};
+inline constexpr QLatin1StringView ExportQdc{"ExportQdc"};
+inline constexpr QLatin1StringView Import{"Import"};
 inline constexpr QLatin1StringView LastProject{"LastProject"};
 inline constexpr QLatin1StringView Exit{"Exit"};
 inline constexpr QLatin1StringView EditFile{"EditFile"};
@@ -112,6 +116,7 @@ inline constexpr QLatin1StringView LastProjectSeparator{"LastProjectSeparator"};
 inline constexpr QLatin1StringView NodeEditingCommands[] = {Delete, NodeEdit, Tools, Return};
 
 // The main menu bar's commands that need an open project.
-inline constexpr QLatin1StringView ProjectCommands[] = {Save, Close, Edit, Retrieve, Calculate};
+inline constexpr QLatin1StringView ProjectCommands[] = {Save, Close,    Export,
+                                                        Edit, Retrieve, Calculate};
 
 } // namespace ActionId

@@ -4,6 +4,7 @@
 #include "ui/coding/codingwindow.h"
 #include "ui/coding/prestructuredwindow.h"
 #include "ui/editor/editorwindow.h"
+#include "ui/exchange/exchangecommands.h"
 #include "ui/project/cleanupcommands.h"
 #include "ui/project/projectcommands.h"
 #include "ui/retrieval/retrievalcommands.h"
@@ -27,4 +28,5 @@ void installCommands(Workbench &w)
     installPrestructuredCommands(w);
     installRetrievalCommands(w);
     installAnalysisCommands(w);
+    installExchangeCommands(w);
 }

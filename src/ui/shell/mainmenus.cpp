@@ -79,6 +79,11 @@ void MainWindow::buildMenus()
     QMenu *cleanup = sub(project, ActionId::Cleanup, u"Clean-&up"_s);
     item(cleanup, ActionId::CleanupExcl, u"project excl. text files"_s, 1160);
     item(cleanup, ActionId::CleanupIncl, u"project incl. text files"_s, 1165);
+    QMenu *exportMenu = sub(project, ActionId::Export, u"Ex&port"_s, 1170,
+                            u"Write the project for other analysis programs"_s);
+    item(exportMenu, ActionId::ExportQdpx, u"Exchange project (.qdpx)"_s, 1170);
+    item(exportMenu, ActionId::ExportQdc, u"Codebook (.qdc)"_s, 1170);
+    item(project, ActionId::Import, u"&Import"_s, 1175, u"Make a project from another program's"_s);
     project->addSeparator();
     item(project, ActionId::LastProject, QString());
     QAction *sep = project->addSeparator();

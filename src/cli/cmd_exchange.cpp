@@ -1,0 +1,74 @@
+// Subcommands that write a project in the exchange format other analysis programs read, and
+// make a project from such an archive.
+#include "cli/cli.h"
+#include "core/exchange/projectexport.h"
+#include "core/exchange/projectimport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString absolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+int reportExport(const ExportResult &r, const QString &file, cli::Io &io)
+{
+    if (!r.ok)
+        return cli::fail(io, u"Error: "_s + r.message);
+    for (const QString &line : r.leftOut)
+        io.err << u"morla-cli: warning: left out: "_s << line << u'\n';
+    io.out << file << u'\n'
+           << u"%1 codes, %2 texts, %3 codings, %4 memos\n"_s.arg(r.codes)
+                  .arg(r.sources)
+                  .arg(r.codings)
+                  .arg(r.notes);
+    return 0;
+}
+
+int runExportArchive(const QStringList &args, cli::Io &io)
+{
+    const QString file = absolute(args.at(1));
+    return reportExport(exportProjectArchive(absolute(args.at(0)), file), file, io);
+}
+
+int runExportCodebook(const QStringList &args, cli::Io &io)
+{
+    const QString file = absolute(args.at(1));
+    return reportExport(exportCodebook(absolute(args.at(0)), file), file, io);
+}
+
+int runImportArchive(const QStringList &args, cli::Io &io)
+{
+    const ImportResult r = importProjectArchive(absolute(args.at(0)), absolute(args.at(1)));
+    if (!r.ok)
+        return cli::fail(io, u"Error: "_s + r.message + u" Nothing was made."_s);
+    for (const QString &line : r.notes)
+        io.err << u"morla-cli: note: "_s << line << u'\n';
+    for (const QString &line : r.notCarried)
+        io.err << u"morla-cli: warning: not carried over: "_s << line << u'\n';
+    io.out << r.projectFolder << u'\n'
+           << u"%1 codes, %2 texts (in %3), %4 codings, %5 memos\n"_s.arg(r.codes)
+                  .arg(r.texts)
+                  .arg(r.textFolder)
+                  .arg(r.codings)
+                  .arg(r.memos);
+    return 0;
+}
+
+} // namespace
+
+MORLA_CLI_COMMAND("export-qdpx", "PROJECT-FOLDER FILE.qdpx",
+                  "write the project as an exchange archive (codes, texts, codings, memos, the "
+                  "files table's variables) for other analysis programs",
+                  2, 2, runExportArchive)
+MORLA_CLI_COMMAND("export-qdc", "PROJECT-FOLDER FILE.qdc",
+                  "write the project's code tree as an exchange codebook", 2, 2, runExportCodebook)
+MORLA_CLI_COMMAND("import-qdpx", "FILE.qdpx PARENT-FOLDER",
+                  "make a new project in PARENT-FOLDER from an exchange archive; prints the new "
+                  "project's folder and lists what could not be carried over",
+                  2, 2, runImportArchive)

@@ -1,0 +1,438 @@
+#include "core/catalog/catalog.h"
+#include "core/catalog/segmentmemo.h"
+#include "core/catalog/variabletablecounter.h"
+#include "core/exchange/projectexport.h"
+#include "core/exchange/projectimport.h"
+#include "core/exchange/zipfile.h"
+#include "core/nodes/nodefile.h"
+#include "core/nodes/nodetree.h"
+#include "core/project/projectlifecycle.h"
+#include "core/project/projectpaths.h"
+#include "core/project/textfiles.h"
+#include "core/text/loadedtext.h"
+#include "core/variables/variableschema.h"
+#include "core/variables/variabletable.h"
+#include "support/core/testregistry.h"
+#include "support/core/testutil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray kRtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\b bold\\b0 "
+                        "world\\par Second \\'fcber line\\par}";
+
+QByteArray rtfMemo(const char *text)
+{
+    return QByteArray("{\\rtf1\\ansi ") + text + "\\par}";
+}
+
+// What a project holds, in a form that does not depend on where it lies: the code tree, each
+// text's codings by its file name, every memo and the files table's variables.
+struct Snapshot
+{
+    QStringList tree;      // "level name colour" of each code node in tree order
+    QStringList texts;     // file names
+    QStringList codings;   // "text begin end node"
+    QStringList memos;     // "owner: bytes"
+    QStringList variables; // "text column=value"
+    QString error;
+};
+
+Snapshot snapshot(const QString &folder)
+{
+    Snapshot s;
+    NodeTree tree;
+    ProjectPaths paths;
+    QStringList warnings;
+    const ProjectResult r = loadProjectNow(folder, tree, &paths, &warnings);
+    if (!r.ok) {
+        s.error = r.message;
+        return s;
+    }
+    auto memo = [&](const QString &owner, const QString &path) {
+        if (QFileInfo::exists(path))
+            s.memos << owner + u": "_s + QString::fromLatin1(morlatest::readAll(path));
+    };
+    memo(u"project"_s, ProjectPaths::nodeMemoIn(paths.folder, 0));
+    for (Node *n : tree.nodesInOrder()) {
+        if (n == tree.topNode() || n->data.id == filesNodeId || isTextFileNode(n))
+            continue;
+        s.tree
+            << u"%1 %2 %3"_s.arg(n->level()).arg(n->name()).arg(n->data.color, 6, 16, QChar(u'0'));
+        memo(n->name(), ProjectPaths::nodeMemoIn(paths.folder, n->data.id));
+    }
+    VariableTable *table = variableTable(tree.filesNode());
+    for (Node *file : textFileNodes(tree)) {
+        const QString name = QFileInfo(file->name()).fileName();
+        s.texts << name;
+        memo(name, ProjectPaths::nodeMemoIn(paths.folder, file->data.id));
+        QString text;
+        LoadedText::catalogTextOf(file->name(), &text);
+        CatalogContext context;
+        context.tree = &tree;
+        context.projectFolder = paths.folder;
+        context.createMissing = false;
+        Catalog::OpenResult opened =
+            Catalog::openCatalog(context, file, qint32(text.size()), false);
+        if (opened.catalog) {
+            for (Segment *seg = opened.catalog->mainSegment()->nextByBegin(); seg;
+                 seg = seg->nextByBegin()) {
+                const QString key = u"%1 %2 %3 %4"_s.arg(name)
+                                        .arg(seg->begin())
+                                        .arg(seg->end())
+                                        .arg(seg->node()->name());
+                s.codings << key;
+                memo(key, segmentMemoPath(paths.folder, file->data.id, seg->number()));
+            }
+        }
+        const int row = table ? table->findRowByName(file->name()) : -1;
+        for (const QString &v : table ? userVariableNames(table->dbf()) : QStringList()) {
+            s.variables << u"%1 %2=%3"_s.arg(name, v, table->dbf().value(row, v).toString());
+        }
+    }
+    s.codings.sort();
+    return s;
+}
+
+// Codes each span of file with its node; *numbers gets the segments' numbers.
+void code(NodeTree &tree, const QString &folder, Node *file,
+          QList<std::tuple<int, int, Node *>> spans, QList<qint32> *numbers = nullptr)
+{
+    QString text;
+    QVERIFY(LoadedText::catalogTextOf(file->name(), &text));
+    VariableTableCounter counter(folder);
+    CatalogContext context;
+    context.tree = &tree;
+    context.projectFolder = folder;
+    context.counter = &counter;
+    Catalog::OpenResult opened = Catalog::openCatalog(context, file, qint32(text.size()), true);
+    QVERIFY(opened.catalog);
+    for (const auto &[b, e, node] : spans) {
+        QString error;
+        Segment *s = opened.catalog->addSegment(b, e, node, &error);
+        QVERIFY2(s, qPrintable(error));
+        if (numbers)
+            *numbers << s->number();
+    }
+    QVERIFY(opened.catalog->writeCatalog() >= 0);
+}
+
+// The project the round trip starts from: a plain text with CR LF breaks and characters
+// outside ASCII and the BMP, a Rich Text, nested codes with colours, codings across line
+// breaks, memos of every kind and two variables.
+QString makeProject(const QString &root)
+{
+    const QString texts = root + u"/Texts"_s;
+    QDir().mkpath(texts);
+    const QString one = texts + u"/one.txt"_s;
+    const QString two = texts + u"/two.rtf"_s;
+    morlatest::writeAll(one, "Erste Zeile\r\nGr\xC3\xBC\xC3\x9F"
+                             "e \xF0\x9F\x98\x80 hier\r\n\r\nEnde");
+    morlatest::writeAll(two, kRtf);
+    NodeTree tree;
+    ProjectPaths p;
+    const ProjectResult made = createProjectNow(root, u"Alpha"_s, {one, two}, tree, &p);
+    if (!made.ok)
+        return {};
+    Node *top = tree.topNode();
+    Node *emotions = tree.appendChild(top, u"Emotions"_s, 0, tree.takeNextNodeId(), 0, 0x0000ff);
+    Node *anger = tree.appendChild(emotions, u"Ärger"_s, 0, tree.takeNextNodeId(), 0, 0x00ff80);
+    Node *work = tree.appendChild(top, u"Work"_s, 0, tree.takeNextNodeId(), 0, 0xc08040);
+    const QList<Node *> files = textFileNodes(tree);
+    // Catalog text of one.txt: "Erste Zeile" 0..11, CR LF, "Grüße 😀 hier" 13..26 (the
+    // emoji at 19..20), CR LF, CR LF, "Ende" 30..34.
+    QList<qint32> numbers;
+    code(tree, p.folder, files[0],
+         {{0, 11, anger}, {6, 19, emotions}, {13, 26, work}, {21, 34, anger}, {28, 31, work}},
+         &numbers);
+    code(tree, p.folder, files[1], {{6, 10, work}, {13, 20, emotions}});
+    QDir().mkpath(segmentMemoFolder(p.folder, files[0]->data.id));
+    morlatest::writeAll(segmentMemoPath(p.folder, files[0]->data.id, numbers[1]),
+                        rtfMemo("Across the break"));
+    morlatest::writeAll(ProjectPaths::nodeMemoIn(p.folder, emotions->data.id),
+                        rtfMemo("Feelings \\'fc"));
+    morlatest::writeAll(ProjectPaths::nodeMemoIn(p.folder, files[1]->data.id),
+                        rtfMemo("About the text"));
+    morlatest::writeAll(ProjectPaths::nodeMemoIn(p.folder, 0), rtfMemo("The whole study"));
+    VariableTable *table = variableTable(tree.filesNode());
+    QString error;
+    if (!addVariables(*table, {u"Age"_s, u"Group"_s}, {u"0"_s, u"20"_s}, p.folder, &error))
+        return {};
+    table->dbf().updateRow(table->findRowByName(one),
+                           {{u"Age"_s, 42}, {u"Group"_s, u"städtisch"_s}});
+    table->dbf().updateRow(table->findRowByName(two), {{u"Age"_s, -7}});
+    if (!writeNodeFile(tree, p.nodeFile()).ok)
+        return {};
+    return p.folder;
+}
+
+// Every entry of a folder, recursively, relative to it.
+QStringList listing(const QString &folder)
+{
+    QStringList out;
+    QDir dir(folder);
+    for (const QFileInfo &fi :
+         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        out << fi.fileName();
+        if (fi.isDir()) {
+            for (const QString &sub : listing(fi.filePath()))
+                out << fi.fileName() + u'/' + sub;
+        }
+    }
+    return out;
+}
+
+QByteArray archive(const QByteArray &qde, const QList<std::pair<QString, QByteArray>> &sources)
+{
+    ZipWriter w;
+    w.add(u"project.qde"_s, qde);
+    for (const auto &[name, bytes] : sources)
+        w.add(name, bytes);
+    return w.finish();
+}
+
+// Runs xmllint on xml against the schema file; empty when it validates, else its complaint.
+QString validate(const QByteArray &xml, const QString &schema, const QString &tempFolder)
+{
+    const QString path = tempFolder + u"/doc.xml"_s;
+    morlatest::writeAll(path, xml);
+    QProcess p;
+    p.start(QStringLiteral(MORLA_XMLLINT),
+            {u"--noout"_s, u"--schema"_s, QStringLiteral(MORLA_EXCHANGE_SCHEMAS) + u'/' + schema,
+             path});
+    if (!p.waitForFinished(60000))
+        return u"xmllint did not run"_s;
+    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+}
+
+bool hasLine(const QStringList &lines, const QString &part)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QString &l) { return l.contains(part); });
+}
+
+} // namespace
+
+class TestProjectExchange final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void roundTrip_sameTreeCodingsMemosVariables()
+    {
+        QTemporaryDir dir;
+        const QString folder = makeProject(dir.path());
+        QVERIFY(!folder.isEmpty());
+        const Snapshot before = snapshot(folder);
+        QVERIFY2(before.error.isEmpty(), qPrintable(before.error));
+        QCOMPARE(before.codings.size(), 7);
+        QVERIFY2(before.memos.size() == 4, qPrintable(before.memos.join(u"\n"_s)));
+
+        const QString file = dir.filePath(u"alpha.qdpx"_s);
+        const ExportResult out = exportProjectArchive(folder, file);
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QCOMPARE(out.leftOut, QStringList());
+        QCOMPARE(out.codings, 7);
+
+        QDir().mkpath(dir.filePath(u"back"_s));
+        const ImportResult in = importProjectArchive(file, dir.filePath(u"back"_s));
+        QVERIFY2(in.ok, qPrintable(in.message));
+        QCOMPARE(in.notCarried, QStringList());
+        QCOMPARE(in.projectFolder, dir.filePath(u"back/Alpha.mpf"_s));
+        // The Rich Text comes back as Rich Text, byte for byte.
+        QCOMPARE(morlatest::readAll(dir.filePath(u"back/Alpha_texts/two.rtf"_s)), kRtf);
+
+        const Snapshot after = snapshot(in.projectFolder);
+        QVERIFY2(after.error.isEmpty(), qPrintable(after.error));
+        QCOMPARE(after.tree, before.tree);
+        QCOMPARE(after.texts, before.texts);
+        QCOMPARE(after.codings, before.codings);
+        QCOMPARE(after.memos, before.memos);
+        QCOMPARE(after.variables, before.variables);
+    }
+
+    // Plain-text positions count a line break once and a character outside the BMP once.
+    void export_positionsInPlainTextCharacters()
+    {
+        QTemporaryDir dir;
+        const QString folder = makeProject(dir.path());
+        const QString file = dir.filePath(u"alpha.qdpx"_s);
+        QVERIFY(exportProjectArchive(folder, file).ok);
+        ZipReader zip;
+        QVERIFY(zip.open(morlatest::readAll(file)));
+        QByteArray qde;
+        QVERIFY(zip.read(u"project.qde"_s, &qde));
+        const QString xml = QString::fromUtf8(qde);
+        // one.txt's plain text: "Erste Zeile\nGrüße 😀 hier\n\nEnde" (Ende at 26..30).
+        for (const char *span :
+             {"startPosition=\"0\" endPosition=\"11\"", "startPosition=\"6\" endPosition=\"18\"",
+              "startPosition=\"12\" endPosition=\"24\"", "startPosition=\"19\" endPosition=\"30\"",
+              "startPosition=\"25\" endPosition=\"27\""})
+            QVERIFY2(xml.contains(QLatin1StringView(span)), span);
+        QStringList texts;
+        for (const QString &n : zip.names()) {
+            QByteArray bytes;
+            QVERIFY(zip.read(n, &bytes));
+            if (n.endsWith(u".txt"_s))
+                texts << QString::fromUtf8(bytes);
+        }
+        QVERIFY(texts.contains(u"Erste Zeile\nGrüße \U0001F600 hier\n\nEnde"_s));
+    }
+
+    void export_validatesAgainstSchemas()
+    {
+        if (!QFileInfo::exists(QStringLiteral(MORLA_XMLLINT)))
+            QSKIP("xmllint is not installed (Debian package libxml2-utils)");
+        QTemporaryDir dir;
+        const QString folder = makeProject(dir.path());
+        // A plain memo with control characters that XML cannot hold (the text file's, id 2).
+        morlatest::writeAll(ProjectPaths::nodeMemoIn(folder, 2), "Page\x0c"
+                                                                 "break\x01.");
+        const QString file = dir.filePath(u"alpha.qdpx"_s);
+        QVERIFY(exportProjectArchive(folder, file).ok);
+        ZipReader zip;
+        QVERIFY(zip.open(morlatest::readAll(file)));
+        QByteArray qde;
+        QVERIFY(zip.read(u"project.qde"_s, &qde));
+        QVERIFY(qde.contains("Page break ."));
+        QString complaint = validate(qde, u"Project-mrt2019.xsd"_s, dir.path());
+        QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
+
+        const QString qdc = dir.filePath(u"alpha.qdc"_s);
+        const ExportResult book = exportCodebook(folder, qdc);
+        QVERIFY2(book.ok, qPrintable(book.message));
+        QCOMPARE(book.codes, 3);
+        complaint = validate(morlatest::readAll(qdc), u"Codebook-mrt2019.xsd"_s, dir.path());
+        QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
+        QVERIFY(QString::fromUtf8(morlatest::readAll(qdc)).contains(u"Feelings ü"_s));
+    }
+
+    // An archive as another program writes it: texts with CR LF and LF, a text given inline,
+    // variables on texts and on cases, and much a project has no place for.
+    void import_foreignArchive_carriesWhatFitsAndListsTheRest()
+    {
+        const QByteArray qde = morlatest::readAll(morlatest::dataPath(u"exchange/foreign.qde"_s));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"foreign.qdpx"_s);
+        morlatest::writeAll(
+            file, archive(qde, {{u"Sources/d1.txt"_s, "Hallo\r\nWelt \xC3\xBC\r\nEnde"}}));
+        const QString parent = dir.filePath(u"into"_s);
+        QDir().mkpath(parent);
+        const ImportResult r = importProjectArchive(file, parent);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{u"Field_study_2024.mpf"_s, u"Field_study_2024_texts"_s}));
+        for (const QString &entry : listing(parent))
+            QVERIFY2(entry.startsWith(u"Field_study_2024"_s), qPrintable(entry));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{u"foreign.qdpx"_s, u"into"_s}));
+
+        for (const char *expected :
+             {"photo.jpg", "999", "99999999-0000-0000-0000-000000000000", "relative://away.txt",
+              "leads out of the archive", "of Links", "of Sets", "\"lonely\"", "the case \"Ann\""})
+            QVERIFY2(hasLine(r.notCarried, QLatin1StringView(expected)),
+                     qPrintable(QString::fromLatin1(expected) + u" not in:\n"_s +
+                                r.notCarried.join(u"\n"_s)));
+        QCOMPARE(r.notCarried.size(), 9);
+
+        const Snapshot s = snapshot(r.projectFolder);
+        QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+        QCOMPARE(s.tree, (QStringList{u"1 Place 0000ff"_s, u"2 City 80ff00"_s}));
+        QCOMPARE(s.texts, (QStringList{u"_._.._Interview 1.txt"_s, u"notes.txt"_s}));
+        // "Hallo" 0..5, "Welt ü" 7..13 (CR LF counts two in the file as in the catalog);
+        // "zwei" 5..9 after an LF is 6..10 in the catalog.
+        QCOMPARE(s.codings,
+                 (QStringList{u"_._.._Interview 1.txt 0 5 City"_s,
+                              u"_._.._Interview 1.txt 7 13 Place"_s, u"notes.txt 6 10 Place"_s}));
+        QVERIFY(hasLine(s.memos, u"Place: {\\rtf"_s));
+        QVERIFY(hasLine(s.memos, u"Places matter"_s));
+        QVERIFY(hasLine(s.memos, u"_._.._Interview 1.txt 7 13 Place: {\\rtf"_s));
+        QCOMPARE(s.variables, (QStringList{u"_._.._Interview 1.txt Age_group=urban"_s,
+                                           u"_._.._Interview 1.txt Count=7"_s,
+                                           u"notes.txt Age_group="_s, u"notes.txt Count="_s}));
+        QVERIFY(hasLine(r.notes, u"\"Age group\" is the column Age_group"_s));
+    }
+
+    // Whatever is wrong with an archive, it is said and nothing is left in the parent folder.
+    void import_badArchive_messageAndNothingLeft_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("maxTotal");
+        QTest::addColumn<QString>("message");
+        const QByteArray good = "<Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"P\"/>";
+        QTest::newRow("no zip") << QByteArray("hello") << (qint64(1) << 30) << u"no zip archive"_s;
+        QTest::newRow("no project.qde") << archive({}, {}).replace("project.qde", "project.qdx")
+                                        << (qint64(1) << 30) << u"holds no project.qde"_s;
+        QTest::newRow("broken XML")
+            << archive("<Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"P\"><CodeBook>", {})
+            << (qint64(1) << 30) << u"project.qde cannot be read (line 1"_s;
+        QTest::newRow("other namespace") << archive("<Project xmlns=\"urn:other\" name=\"P\"/>", {})
+                                         << (qint64(1) << 30) << u"is no exchange project"_s;
+        QTest::newRow("climbing entry") << archive(good, {{u"Sources/../../x.txt"_s, "x"}})
+                                        << (qint64(1) << 30) << u"leads out of it"_s;
+        QByteArray deep = "<Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"P\"><CodeBook><Codes>";
+        for (int i = 0; i < 300; ++i)
+            deep += "<Code guid=\"a0000000-0000-0000-0000-000000000001\" name=\"c\" "
+                    "isCodable=\"true\">";
+        deep += QByteArray("</Code>").repeated(300) + "</Codes></CodeBook></Project>";
+        QTest::newRow("codes nested too deep")
+            << archive(deep, {}) << (qint64(1) << 30) << u"nested more than 200 levels"_s;
+        QTest::newRow("bomb") << archive(good, {{u"Sources/big.txt"_s, QByteArray(1 << 20, ' ')}})
+                              << qint64(65536) << u"more than the 65536 bytes allowed"_s;
+    }
+    void import_badArchive_messageAndNothingLeft()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, maxTotal);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"bad.qdpx"_s);
+        morlatest::writeAll(file, bytes);
+        const QString parent = dir.filePath(u"into"_s);
+        QDir().mkpath(parent);
+        ImportLimits limits;
+        limits.zip.maxTotalSize = maxTotal;
+        const ImportResult r = importProjectArchive(file, parent, limits);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(message), qPrintable(r.message));
+        QCOMPARE(listing(parent), QStringList());
+    }
+
+    // A project folder is never made inside another one.
+    void import_intoProjectFolder_refused()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"p.qdpx"_s);
+        morlatest::writeAll(file,
+                            archive("<Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"P\"/>", {}));
+        const QString inside = dir.filePath(u"Other.mpf"_s);
+        QDir().mkpath(inside);
+        const ImportResult r = importProjectArchive(file, inside);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(u"inside another project"_s), qPrintable(r.message));
+        QCOMPARE(listing(inside), QStringList());
+    }
+
+    void import_nameTaken_getsFreeName()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"p.qdpx"_s);
+        morlatest::writeAll(file,
+                            archive("<Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"P\"/>", {}));
+        QDir().mkpath(dir.filePath(u"P.mpf"_s));
+        const ImportResult r = importProjectArchive(file, dir.path());
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(r.projectFolder, dir.filePath(u"P_2.mpf"_s));
+        QVERIFY(hasLine(r.notes, u"P_2"_s));
+        QVERIFY(snapshot(r.projectFolder).error.isEmpty());
+    }
+};
+
+MORLA_TEST(TestProjectExchange)
+#include "tst_projectexchange.moc"
