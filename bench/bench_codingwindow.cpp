@@ -17,6 +17,8 @@
 #include "ui/shell/interaction.h"
 #include "ui/shell/mainwindow.h"
 
+#include "core/platform/memorytuning.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -265,6 +267,8 @@ BENCHMARK(BM_ScrollAndRepaintBars)
 
 int main(int argc, char **argv)
 {
+    // As the programs themselves run.
+    keepFreedMemoryForReuse();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -23,6 +23,8 @@
 #include "core/project/projectsession.h"
 #include "core/retrieval/retrievalreport.h"
 
+#include "core/platform/memorytuning.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -240,6 +242,8 @@ BENCHMARK(BM_Coincidence)->Apply(sizes);
 
 int main(int argc, char **argv)
 {
+    // As the programs themselves run.
+    keepFreedMemoryForReuse();
     // Rich Text loading and the retrieval report need Qt's GUI classes, never a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -9,6 +9,8 @@
 // Build and run: cmake --preset bench && cmake --build build-bench && build-bench/bench/bench_text
 #include "core/text/loadedtext.h"
 
+#include "core/platform/memorytuning.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -240,6 +242,8 @@ BENCHMARK(BM_UnrtfText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
+    // As the programs themselves run.
+    keepFreedMemoryForReuse();
     // QTextDocument needs Qt's GUI classes, never a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -4,6 +4,8 @@
 //   make-corpus PARENT-FOLDER [--texts N] [--codes M] [--segments S] [--seed X]
 #include "corpus.h"
 
+#include "core/platform/memorytuning.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
@@ -13,6 +15,8 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
+    // As the programs themselves run.
+    keepFreedMemoryForReuse();
     // The memos are written from text documents: Qt's GUI classes, never a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "core/platform/memorytuning.h"
 #include "core/platform/settings.h"
 #include "core/text/loadedtext.h"
 
@@ -40,6 +41,7 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &ms
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse();
     // Loading Rich Text and laying out reports needs Qt's GUI classes, never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
