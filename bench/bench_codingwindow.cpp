@@ -9,6 +9,7 @@
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfilename.h"
 #include "core/nodes/nodefile.h"
+#include "core/platform/memorytuning.h"
 #include "core/platform/settings.h"
 #include "core/variables/variabletable.h"
 #include "ui/coding/barmargin.h"
@@ -16,8 +17,6 @@
 #include "ui/coding/codingwindow.h"
 #include "ui/shell/interaction.h"
 #include "ui/shell/mainwindow.h"
-
-#include "core/platform/memorytuning.h"
 
 #include <QApplication>
 #include <QDir>

@@ -19,11 +19,10 @@
 #include "core/analysis/spsssyntax.h"
 #include "core/catalog/catalogreindex.h"
 #include "core/nodes/nodetree.h"
+#include "core/platform/memorytuning.h"
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectsession.h"
 #include "core/retrieval/retrievalreport.h"
-
-#include "core/platform/memorytuning.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -6,11 +6,10 @@
 // memory. Each reports the process's peak resident memory so far.
 #include "core/catalog/catalog.h"
 #include "core/nodes/nodetree.h"
+#include "core/platform/memorytuning.h"
 #include "core/project/projectsession.h"
 #include "core/retrieval/retrievalreport.h"
 #include "core/text/loadedtext.h"
-
-#include "core/platform/memorytuning.h"
 
 #include <QDir>
 #include <QFile>

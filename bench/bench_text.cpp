@@ -7,9 +7,8 @@
 // file (the yardstick of the issue; skipped when unrtf is not installed).
 //
 // Build and run: cmake --preset bench && cmake --build build-bench && build-bench/bench/bench_text
-#include "core/text/loadedtext.h"
-
 #include "core/platform/memorytuning.h"
+#include "core/text/loadedtext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +19,8 @@
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <memory>
@@ -218,6 +219,18 @@ void BM_Convert10000EachWay_Plain(benchmark::State &state)
 }
 BENCHMARK(BM_Convert10000EachWay_Plain)->Unit(benchmark::kMicrosecond);
 
+// User and system time of the finished child processes so far, in milliseconds.
+double childCpuMs()
+{
+    struct rusage u
+    {
+    };
+    getrusage(RUSAGE_CHILDREN, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 + double(u.ru_utime.tv_usec) +
+            double(u.ru_stime.tv_usec)) /
+           1000.0;
+}
+
 // The yardstick: unrtf turning the same file into plain text (output thrown away).
 void BM_UnrtfText(benchmark::State &state)
 {
@@ -228,6 +241,7 @@ void BM_UnrtfText(benchmark::State &state)
     }
     const QByteArray command = "'" + QFile::encodeName(unrtf) + "' --text '" +
                                QFile::encodeName(corpus().rtfPath) + "' > /dev/null 2>&1";
+    const double before = childCpuMs();
     for (auto _ : state) {
         if (std::system(command.constData()) != 0) {
             state.SkipWithError("unrtf failed");
@@ -235,6 +249,9 @@ void BM_UnrtfText(benchmark::State &state)
         }
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(corpus().rtfPath).size());
+    // The processor time of unrtf (and its shell) per run, beside the loads' "CPU" column: on a
+    // busy machine the wall time of a child process says little.
+    state.counters["child_cpu_ms"] = (childCpuMs() - before) / double(state.iterations());
 }
 BENCHMARK(BM_UnrtfText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
