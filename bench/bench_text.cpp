@@ -4,12 +4,13 @@
 // changes, cp1252 \'hh and \uN characters, line breaks, a table now and then, a stylesheet and
 // \info as Word writes them) and a 1 MB plain text one, loads each, and converts 10,000
 // positions each way. Beside it, in the same run, the time of `unrtf --text` on the same RTF
-// file (the yardstick of the issue; skipped when unrtf is not installed).
+// file (the yardstick; skipped when unrtf is not installed).
 //
 // Build and run: cmake --preset bench && cmake --build build-bench && build-bench/bench/bench_text
 #include "core/platform/memorytuning.h"
 #include "core/text/loadedtext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -131,8 +132,12 @@ Corpus &corpus()
 {
     static std::unique_ptr<Corpus> c = [] {
         auto c = std::make_unique<Corpus>();
-        c->rtfPath = c->dir.filePath(QStringLiteral("interview.rtf"));
-        c->plainPath = c->dir.filePath(QStringLiteral("interview.txt"));
+        // MORLA_BENCH_TEXT_DIR keeps the two files in that folder, to time whole processes on
+        // them (morla-cli text, unrtf --text).
+        const QString keep = qEnvironmentVariable("MORLA_BENCH_TEXT_DIR");
+        const QDir folder(keep.isEmpty() ? c->dir.path() : keep);
+        c->rtfPath = folder.filePath(QStringLiteral("interview.rtf"));
+        c->plainPath = folder.filePath(QStringLiteral("interview.txt"));
         QFile rtf(c->rtfPath);
         if (rtf.open(QIODevice::WriteOnly))
             rtf.write(makeRtf());

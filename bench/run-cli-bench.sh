@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # morla-cli timed as whole processes on generated projects: for each size (texts), the median
-# wall time of RUNS runs and the largest peak resident memory, per command, as a Markdown table.
+# wall time and processor time (user + system) of RUNS runs and the largest peak resident
+# memory, per command, as a Markdown table. On a busy machine the processor time is the steadier
+# figure.
 #
 #   bench/run-cli-bench.sh [BUILD-DIR] [SIZES...]
 #
@@ -39,27 +41,31 @@ corpus() {
     echo "$parent"
 }
 
-# measure NAME COMMAND...: one table row, median seconds and largest peak RSS over the runs.
+# measure NAME COMMAND...: one table row, median seconds (wall and processor) and largest peak
+# RSS over the runs.
 measure() {
     local name=$1
     shift
-    local times=() peak=0 t kb
+    local times=() cpus=() peak=0 t u s kb
     for ((r = 0; r < runs; r++)); do
-        /usr/bin/time -f '%e %M' -o "$tmp/time" "$@" >/dev/null 2>"$tmp/err" ||
+        /usr/bin/time -f '%e %U %S %M' -o "$tmp/time" "$@" >/dev/null 2>"$tmp/err" ||
             { echo "failed: $* ($(head -c 300 "$tmp/err"))" >&2; return 1; }
-        read -r t kb <"$tmp/time"
+        read -r t u s kb <"$tmp/time"
         times+=("$t")
+        cpus+=("$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')")
         ((kb > peak)) && peak=$kb
     done
-    t=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-    awk -v n="$n" -v c="$name" -v t="$t" -v k="$peak" \
-        'BEGIN { printf "| %s | %s | %s | %.1f |\n", n, c, t, k / 1024 }'
+    local mid=$(((runs + 1) / 2))
+    t=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "${mid}p")
+    u=$(printf '%s\n' "${cpus[@]}" | sort -n | sed -n "${mid}p")
+    awk -v n="$n" -v c="$name" -v t="$t" -v u="$u" -v k="$peak" \
+        'BEGIN { printf "| %s | %s | %s | %s | %.1f |\n", n, c, t, u, k / 1024 }'
 }
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-echo "| texts | command | seconds (median of $runs) | peak RSS MiB |"
-echo "|---:|---|---:|---:|"
+echo "| texts | command | wall s (median of $runs) | processor s | peak RSS MiB |"
+echo "|---:|---|---:|---:|---:|"
 for n in "${sizes[@]}"; do
     parent=$(corpus "$n")
     project="$parent/Corpus.mpf"
