@@ -9,6 +9,7 @@
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfilename.h"
 #include "core/nodes/nodefile.h"
+#include "core/platform/memorytuning.h"
 #include "core/platform/settings.h"
 #include "core/variables/variabletable.h"
 #include "ui/coding/barmargin.h"
@@ -265,6 +266,8 @@ BENCHMARK(BM_ScrollAndRepaintBars)
 
 int main(int argc, char **argv)
 {
+    // As the programs themselves run.
+    keepFreedMemoryForReuse();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

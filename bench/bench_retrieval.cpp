@@ -1,10 +1,12 @@
 // Retrieval on a generated project: 1,000 plain texts of about 10 KB, each with a catalog of
 // 300 segments coded with 200 codes (20 level-1 codes with 9 children each), 10 to 400
-// positions long. BM_LoadTexts loads every text as the retrieval loads a text it copies from;
-// BM_Retrieval runs a three-node chain over the whole project, building the report in memory.
-// Both report the process's peak resident memory so far.
+// positions long. BM_LoadTexts loads every text whole (document and catalog text, as the coding
+// window does); BM_ReadTexts reads them as the retrieval does (a plain text's catalog text
+// alone); BM_Retrieval runs a three-node chain over the whole project, building the report in
+// memory. Each reports the process's peak resident memory so far.
 #include "core/catalog/catalog.h"
 #include "core/nodes/nodetree.h"
+#include "core/platform/memorytuning.h"
 #include "core/project/projectsession.h"
 #include "core/retrieval/retrievalreport.h"
 #include "core/text/loadedtext.h"
@@ -160,6 +162,27 @@ void BM_LoadTexts(benchmark::State &state)
 }
 BENCHMARK(BM_LoadTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Reading every text as the retrieval reads a plain text it copies from: its catalog text
+// alone, no document (Rich Text would be loaded whole, as above).
+void BM_ReadTexts(benchmark::State &state)
+{
+    Project &p = project();
+    for (auto _ : state) {
+        QString text;
+        qint64 chars = 0;
+        for (const QString &path : std::as_const(p.textPaths)) {
+            if (!LoadedText::catalogTextOf(path, &text)) {
+                state.SkipWithError("a text did not load");
+                return;
+            }
+            chars += text.size();
+        }
+        benchmark::DoNotOptimize(chars);
+    }
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
+}
+BENCHMARK(BM_ReadTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Reading every catalog as the retrieval does (read-only), for the share of the catalogs.
 void BM_ReadCatalogs(benchmark::State &state)
 {
@@ -208,6 +231,8 @@ BENCHMARK(BM_Retrieval)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
+    // As the programs themselves run.
+    keepFreedMemoryForReuse();
     // QTextDocument needs Qt's GUI classes, never a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -4,11 +4,13 @@
 // changes, cp1252 \'hh and \uN characters, line breaks, a table now and then, a stylesheet and
 // \info as Word writes them) and a 1 MB plain text one, loads each, and converts 10,000
 // positions each way. Beside it, in the same run, the time of `unrtf --text` on the same RTF
-// file (the yardstick of the issue; skipped when unrtf is not installed).
+// file (the yardstick; skipped when unrtf is not installed).
 //
 // Build and run: cmake --preset bench && cmake --build build-bench && build-bench/bench/bench_text
+#include "core/platform/memorytuning.h"
 #include "core/text/loadedtext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -18,6 +20,8 @@
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <memory>
@@ -128,8 +132,12 @@ Corpus &corpus()
 {
     static std::unique_ptr<Corpus> c = [] {
         auto c = std::make_unique<Corpus>();
-        c->rtfPath = c->dir.filePath(QStringLiteral("interview.rtf"));
-        c->plainPath = c->dir.filePath(QStringLiteral("interview.txt"));
+        // MORLA_BENCH_TEXT_DIR keeps the two files in that folder, to time whole processes on
+        // them (morla-cli text, unrtf --text).
+        const QString keep = qEnvironmentVariable("MORLA_BENCH_TEXT_DIR");
+        const QDir folder(keep.isEmpty() ? c->dir.path() : keep);
+        c->rtfPath = folder.filePath(QStringLiteral("interview.rtf"));
+        c->plainPath = folder.filePath(QStringLiteral("interview.txt"));
         QFile rtf(c->rtfPath);
         if (rtf.open(QIODevice::WriteOnly))
             rtf.write(makeRtf());
@@ -216,6 +224,18 @@ void BM_Convert10000EachWay_Plain(benchmark::State &state)
 }
 BENCHMARK(BM_Convert10000EachWay_Plain)->Unit(benchmark::kMicrosecond);
 
+// User and system time of the finished child processes so far, in milliseconds.
+double childCpuMs()
+{
+    struct rusage u
+    {
+    };
+    getrusage(RUSAGE_CHILDREN, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 + double(u.ru_utime.tv_usec) +
+            double(u.ru_stime.tv_usec)) /
+           1000.0;
+}
+
 // The yardstick: unrtf turning the same file into plain text (output thrown away).
 void BM_UnrtfText(benchmark::State &state)
 {
@@ -226,6 +246,7 @@ void BM_UnrtfText(benchmark::State &state)
     }
     const QByteArray command = "'" + QFile::encodeName(unrtf) + "' --text '" +
                                QFile::encodeName(corpus().rtfPath) + "' > /dev/null 2>&1";
+    const double before = childCpuMs();
     for (auto _ : state) {
         if (std::system(command.constData()) != 0) {
             state.SkipWithError("unrtf failed");
@@ -233,6 +254,9 @@ void BM_UnrtfText(benchmark::State &state)
         }
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(corpus().rtfPath).size());
+    // The processor time of unrtf (and its shell) per run, beside the loads' "CPU" column: on a
+    // busy machine the wall time of a child process says little.
+    state.counters["child_cpu_ms"] = (childCpuMs() - before) / double(state.iterations());
 }
 BENCHMARK(BM_UnrtfText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -240,6 +264,8 @@ BENCHMARK(BM_UnrtfText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
+    // As the programs themselves run.
+    keepFreedMemoryForReuse();
     // QTextDocument needs Qt's GUI classes, never a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -1,3 +1,4 @@
+#include "core/platform/memorytuning.h"
 #include "core/platform/settings.h"
 #include "core/text/loadedtext.h"
 #include "ui/shell/mainwindow.h"
@@ -9,6 +10,7 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(u"Vorne"_s);
     QApplication::setApplicationName(u"Morla"_s);

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "core/platform/memorytuning.h"
 #include "core/platform/settings.h"
 #include "core/text/loadedtext.h"
 
@@ -6,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -36,17 +39,49 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &ms
         fprintf(stderr, "%s\n", qPrintable(msg));
 }
 
+// Subcommands that load no text and lay nothing out: they run without Qt's GUI classes, whose
+// start (the platform plugin, the font configuration) takes longer than most of these commands
+// themselves. Every other subcommand, and any added later, gets them.
+bool needsGuiClasses(const char *subcommand)
+{
+    static const char *const coreOnly[] = {
+        "--help",        "-h",
+        "activate",      "add-files",
+        "add-node",      "catalog",
+        "coincidence",   "delete",
+        "erase",         "move",
+        "new",           "pacify",
+        "print-tree",    "reindex",
+        "remove-files",  "rename",
+        "select",        "set-value",
+        "sort",          "spss",
+        "stata",         "table",
+        "table-output",  "tree",
+        "values-create", "values-remove",
+        "variables-add", "variables-remove",
+    };
+    if (!subcommand)
+        return false;
+    return std::none_of(std::begin(coreOnly), std::end(coreOnly),
+                        [&](const char *name) { return std::strcmp(name, subcommand) == 0; });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    keepFreedMemoryForReuse();
     // Loading Rich Text and laying out reports needs Qt's GUI classes, never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietMessages);
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setOrganizationName(u"Vorne"_s);
-    QGuiApplication::setApplicationName(u"Morla"_s);
+    std::unique_ptr<QCoreApplication> app;
+    if (needsGuiClasses(argc > 1 ? argv[1] : nullptr))
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setOrganizationName(u"Vorne"_s);
+    QCoreApplication::setApplicationName(u"Morla"_s);
     LoadedText::setSizeLimit(SettingsStore().maxTextBytes());
 
     QTextStream out(stdout);

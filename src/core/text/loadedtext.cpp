@@ -20,61 +20,100 @@ bool isRtf(const QByteArray &bytes)
     return bytes.startsWith("{\\rtf");
 }
 
-// The text of a plain text file, with every line end (CR LF, LF, CR) as one '\n', and the
-// characters that QTextDocument takes for frame markers made U+FFFD.
-QString decodePlainText(const QByteArray &bytes)
+// The characters of a plain text file as they are: UTF-16 after its byte-order mark, UTF-8 when
+// the bytes are valid UTF-8 (a byte-order mark dropped), else cp1252.
+QString decodeBytes(const QByteArray &bytes)
 {
-    QString text;
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
                                                           : QStringConverter::Utf16BE,
                              QStringDecoder::Flag::Stateless);
-        text = utf16.decode(QByteArrayView(bytes).sliced(2));
-    } else {
-        const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF")
-                                        ? QByteArrayView(bytes).sliced(3)
-                                        : QByteArrayView(bytes);
-        QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::ConvertInitialBom |
-                                                        QStringDecoder::Flag::Stateless);
-        text = utf8.decode(body);
-        if (utf8.hasError())
-            text = cp1252::decode(bytes);
+        return utf16.decode(QByteArrayView(bytes).sliced(2));
     }
+    const QByteArrayView body =
+        bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(body);
+    if (utf8.hasError())
+        return cp1252::decode(bytes);
+    return text;
+}
+
+// The characters that QTextDocument takes for frame markers.
+bool isFrameMarker(char16_t c)
+{
+    return c == 0xFDD0 || c == 0xFDD1;
+}
+
+// The text of a plain text file as the document gets it: every line end (CR LF, LF, CR) one
+// '\n', and frame markers made U+FFFD.
+QString decodePlainText(const QByteArray &bytes)
+{
+    const QString text = decodeBytes(bytes);
     QString out(text.size(), Qt::Uninitialized);
-    QChar *d = out.data();
-    const QChar *s = text.constData();
-    const QChar *end = s + text.size();
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *end = s + text.size();
     while (s < end) {
-        const char16_t c = s->unicode();
+        const char16_t c = *s++;
         if (c == u'\r') {
             *d++ = u'\n';
-            ++s;
             if (s < end && *s == u'\n')
                 ++s;
-            continue;
+        } else {
+            *d++ = isFrameMarker(c) ? u'\uFFFD' : c;
         }
-        if (c == 0xFDD0 || c == 0xFDD1)
-            *d++ = QChar(0xFFFD);
-        else
-            *d++ = *s;
-        ++s;
     }
-    out.truncate(d - out.constData());
+    out.truncate(d - reinterpret_cast<char16_t *>(out.data()));
     return out;
 }
 
-// The catalog text of plain text as decodePlainText gives it: as QTextDocument would hold it,
-// every '\n', U+2029 and U+2028 a break of two characters.
-QString plainCatalogText(const QString &text)
+bool isBreak(char16_t c)
 {
-    QString out;
-    out.reserve(text.size() + text.size() / 16);
-    for (QChar c : text) {
-        if (c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            out += u"\r\n"_s;
-        else
-            out += c;
+    return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+// The catalog text of a document's text (as decodePlainText gives it, or as
+// QTextDocument::toRawText() has it): every '\n', U+2029 and U+2028 a break of the two
+// characters CR LF, a CR (with the LF after it) one too, frame markers U+FFFD. breaks, when
+// given, gets the position of each break in text, that is its document position.
+QString catalogTextFrom(QStringView text, std::vector<int> *breaks)
+{
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.data());
+    const char16_t *const end = s + text.size();
+    // One pass to count, so that the text is allocated once at its size.
+    qsizetype size = text.size();
+    qsizetype count = 0;
+    for (const char16_t *p = s; p < end; ++p) {
+        if (*p == u'\r' && p + 1 < end && p[1] == u'\n') {
+            ++p;
+            ++count;
+        } else if (isBreak(*p) || *p == u'\r') {
+            ++size;
+            ++count;
+        }
     }
+    if (breaks)
+        breaks->reserve(breaks->size() + size_t(count));
+    QString out(size, Qt::Uninitialized);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    int documentPos = 0;
+    while (s < end) {
+        const char16_t c = *s++;
+        if (isBreak(c) || c == u'\r') {
+            if (c == u'\r' && s < end && *s == u'\n')
+                ++s;
+            *d++ = u'\r';
+            *d++ = u'\n';
+            if (breaks)
+                breaks->push_back(documentPos);
+        } else {
+            *d++ = isFrameMarker(c) ? u'\uFFFD' : c;
+        }
+        ++documentPos;
+    }
+    Q_ASSERT(d == reinterpret_cast<char16_t *>(out.data()) + size);
     return out;
 }
 
@@ -104,8 +143,13 @@ bool readFile(const QString &path, QByteArray *bytes, QString *error)
                                                       megabytes(g_sizeLimit));
         return false;
     }
-    // The limit holds for a file that grows while it is read, too.
-    *bytes = file.read(g_sizeLimit + 1);
+    // The limit holds for a file that grows while it is read, too. A read asks for a buffer of
+    // the size it is given: the file's size (and a byte to see it grow), not the limit.
+    const qint64 size = file.isSequential() ? 0 : file.size();
+    *bytes = file.read(std::min(size, g_sizeLimit) + 1);
+    if (bytes->size() > size && bytes->size() <= g_sizeLimit &&
+        file.error() == QFileDevice::NoError)
+        bytes->append(file.read(g_sizeLimit + 1 - bytes->size()));
     if (file.error() != QFileDevice::NoError) {
         *error = u"Cannot read the text file %1: %2"_s.arg(path, file.errorString());
         return false;
@@ -171,37 +215,24 @@ bool LoadedText::loadBytes(const QByteArray &bytes, const QString &name)
             m_error = name.isEmpty() ? error : u"%1: %2"_s.arg(name, error);
             return false;
         }
+        m_document->setModified(false);
+        // The document's own text: the block walk would cost a string per paragraph.
+        buildCatalog(m_document->toRawText());
     } else {
-        m_document->setPlainText(decodePlainText(bytes));
+        const QString text = decodePlainText(bytes);
+        m_document->setPlainText(text);
+        m_document->setModified(false);
+        buildCatalog(text);
     }
-    m_document->setModified(false);
-    buildCatalog();
     return true;
 }
 
-void LoadedText::buildCatalog()
+// text is the document's text, each break one character.
+void LoadedText::buildCatalog(QStringView text)
 {
-    m_catalogText.reserve(m_document->characterCount() + m_document->blockCount());
-    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
-        const int start = block.position();
-        if (start > 0) {
-            m_breaks.push_back(start - 1); // the paragraph separator before this block
-            m_catalogText += u"\r\n"_s;
-        }
-        const QString text = block.text();
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype at = text.indexOf(QChar::LineSeparator, from);
-            if (at < 0)
-                break;
-            m_catalogText += QStringView(text).sliced(from, at - from);
-            m_catalogText += u"\r\n"_s;
-            m_breaks.push_back(start + int(at));
-            from = at + 1;
-        }
-        m_catalogText += QStringView(text).sliced(from);
-    }
+    m_catalogText = catalogTextFrom(text, &m_breaks);
     m_documentLength = std::max(0, m_document->characterCount() - 1);
+    Q_ASSERT(m_documentLength == text.size());
     m_catalogBreaks.resize(m_breaks.size());
     for (size_t i = 0; i < m_breaks.size(); ++i)
         m_catalogBreaks[i] = m_breaks[i] + int(i);
@@ -236,7 +267,7 @@ bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *erro
         return false;
     }
     if (!isRtf(bytes)) {
-        *text = plainCatalogText(decodePlainText(bytes));
+        *text = catalogTextFrom(decodeBytes(bytes), nullptr);
         return true;
     }
     LoadedText loaded;

@@ -71,7 +71,7 @@ public:
 
 private:
     void clear();
-    void buildCatalog();
+    void buildCatalog(QStringView documentText);
 
     std::unique_ptr<QTextDocument> m_document;
     QString m_catalogText;

@@ -73,6 +73,11 @@ private Q_SLOTS:
         QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8z") << u"a\r\nz"_s;
         QTest::newRow("paragraph separator") << QByteArray("a\xE2\x80\xA9z") << u"a\r\nz"_s;
         QTest::newRow("frame marker") << QByteArray("a\xEF\xB7\x90z") << u"a\uFFFDz"_s;
+        // The catalog text is made from the decoded text, not read back from the document:
+        // characters the document might treat apart must come out as they went in.
+        QTest::newRow("controls and object marks")
+            << QByteArray::fromHex("6100620b630c64efbfbc65c2a066")
+            << u"a"_s + QChar(0) + u"b\013c\014d\uFFFCe\u00A0f"_s;
     }
     void loadBytes_plainText_lineEndsCountTwo()
     {

@@ -1,0 +1,255 @@
+// End to end on generated projects (corpus.h) of 100, 1,000 and 5,000 texts: opening the
+// project, reindexing every catalog, a retrieval of a three-node chain, "Table output" of the
+// files node, the SPSS export of the files node and the coincidence of two codes, each as the
+// menu command (and morla-cli) runs it through the core. Every benchmark reports the process's
+// peak resident memory so far; bench/run-cli-bench.sh measures each command's own peak as a
+// whole process.
+//
+// The projects are generated once into $MORLA_CORPUS_DIR (default: the system's temporary
+// folder), in corpus-<N>, and reused while their "complete" mark is there.
+//
+// Build and run: cmake --preset bench && cmake --build build-bench --target bench_project &&
+// build-bench/bench/bench_project
+#include "corpus.h"
+
+#include "core/analysis/analysisrun.h"
+#include "core/analysis/codetable.h"
+#include "core/analysis/coincidence.h"
+#include "core/analysis/exportbuilder.h"
+#include "core/analysis/spsssyntax.h"
+#include "core/catalog/catalogreindex.h"
+#include "core/nodes/nodetree.h"
+#include "core/platform/memorytuning.h"
+#include "core/project/projectlifecycle.h"
+#include "core/project/projectsession.h"
+#include "core/retrieval/retrievalreport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+double peakResidentMiB()
+{
+    struct rusage u
+    {
+    };
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0; // KiB on Linux
+}
+
+// The generated project for n texts, made on first use (or found from an earlier run).
+const Corpus &corpusOf(int n)
+{
+    static std::map<int, Corpus> made;
+    if (auto it = made.find(n); it != made.end())
+        return it->second;
+    const QString base = qEnvironmentVariableIsEmpty("MORLA_CORPUS_DIR")
+                             ? QDir::tempPath()
+                             : qEnvironmentVariable("MORLA_CORPUS_DIR");
+    const QString parent = QDir(base).filePath(u"corpus-%1"_s.arg(n));
+    const QString mark = QDir(parent).filePath(u"complete"_s);
+    Corpus c;
+    CorpusSpec spec;
+    spec.texts = n;
+    QFile markFile(mark);
+    if (markFile.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> ids = markFile.readAll().trimmed().split(' ');
+        if (ids.size() == 5) {
+            for (int i = 0; i < 3; ++i)
+                c.chain[i] = ids.at(i).toInt();
+            c.coincidence[0] = ids.at(3).toInt();
+            c.coincidence[1] = ids.at(4).toInt();
+            c.projectFolder = QDir(parent).filePath(u"Corpus.mpf"_s);
+            c.textFolder = QDir(parent).filePath(u"texts"_s);
+            return made[n] = c;
+        }
+    }
+    QDir(parent).removeRecursively();
+    QDir().mkpath(parent);
+    QString error;
+    if (!writeCorpus(parent, spec, &c, &error))
+        qFatal("cannot generate the corpus of %d texts: %s", n, qPrintable(error));
+    if (markFile.open(QIODevice::WriteOnly))
+        markFile.write(QByteArray::number(c.chain[0]) + ' ' + QByteArray::number(c.chain[1]) + ' ' +
+                       QByteArray::number(c.chain[2]) + ' ' + QByteArray::number(c.coincidence[0]) +
+                       ' ' + QByteArray::number(c.coincidence[1]) + '\n');
+    return made[n] = c;
+}
+
+// Opens the project as morla-cli does; false (and the benchmark skipped) when it cannot.
+bool open(benchmark::State &state, const Corpus &c, ProjectSession &session)
+{
+    ProjectPaths paths;
+    QStringList warnings;
+    const ProjectResult r = loadProjectNow(c.projectFolder, session.tree, &paths, &warnings);
+    if (!r.ok) {
+        state.SkipWithError(qPrintable(r.message));
+        return false;
+    }
+    session.setProject(paths);
+    return true;
+}
+
+void finish(benchmark::State &state)
+{
+    state.counters["texts"] = double(state.range(0));
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
+}
+
+void BM_OpenProject(benchmark::State &state)
+{
+    const Corpus &c = corpusOf(int(state.range(0)));
+    for (auto _ : state) {
+        ProjectSession session;
+        if (!open(state, c, session))
+            return;
+        benchmark::DoNotOptimize(session.tree.filesNode());
+    }
+    finish(state);
+}
+
+void BM_Reindex(benchmark::State &state)
+{
+    const Corpus &c = corpusOf(int(state.range(0)));
+    ProjectSession session;
+    if (!open(state, c, session))
+        return;
+    for (auto _ : state) {
+        const ReindexResult r = reindexCatalogs(session, nullptr);
+        if (!r.ok()) {
+            state.SkipWithError("reindexing failed");
+            return;
+        }
+    }
+    finish(state);
+}
+
+void BM_Retrieval(benchmark::State &state)
+{
+    const Corpus &c = corpusOf(int(state.range(0)));
+    ProjectSession session;
+    if (!open(state, c, session))
+        return;
+    int files = 0;
+    for (auto _ : state) {
+        session.retrievalChain.clear();
+        const int ops[3] = {opOverlap, opPlus, opEnd};
+        for (int i = 0; i < 3; ++i)
+            appendNode(session.retrievalChain, session.tree.findNodeById(c.chain[i]), false,
+                       ops[i]);
+        const RetrievalReport r = runRetrieval(session, retrieveText, nullptr);
+        if (!r.document) {
+            state.SkipWithError("the retrieval stopped");
+            return;
+        }
+        files = r.filesRetrieved;
+    }
+    state.counters["files"] = files;
+    finish(state);
+}
+
+void BM_TableOutput(benchmark::State &state)
+{
+    const Corpus &c = corpusOf(int(state.range(0)));
+    ProjectSession session;
+    if (!open(state, c, session))
+        return;
+    qsizetype lines = 0;
+    for (auto _ : state) {
+        AnalysisRun run(session);
+        const CodeTableResult r =
+            codeTableLines(run, session.tree.filesNode(), QDateTime::currentDateTime());
+        if (!r.refusal.isEmpty() || !r.error.isEmpty()) {
+            state.SkipWithError(qPrintable(r.refusal + r.error));
+            return;
+        }
+        lines = r.lines.size();
+    }
+    state.counters["lines"] = double(lines);
+    finish(state);
+}
+
+void BM_SpssExport(benchmark::State &state)
+{
+    const Corpus &c = corpusOf(int(state.range(0)));
+    ProjectSession session;
+    if (!open(state, c, session))
+        return;
+    const QString path = QDir(c.projectFolder).filePath(u"../export.sps"_s);
+    for (auto _ : state) {
+        AnalysisRun run(session);
+        const ExportBuild b = buildExportData(run, session.tree.filesNode(), false);
+        if (!b.refusal.isEmpty() || !b.error.isEmpty()) {
+            state.SkipWithError(qPrintable(b.refusal + b.error));
+            return;
+        }
+        QString error;
+        if (!writeExportFile(path, spssSyntaxText(b.data, path, QDateTime::currentDateTime()),
+                             &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+    }
+    finish(state);
+}
+
+void BM_Coincidence(benchmark::State &state)
+{
+    const Corpus &c = corpusOf(int(state.range(0)));
+    ProjectSession session;
+    if (!open(state, c, session))
+        return;
+    for (auto _ : state) {
+        AnalysisRun run(session);
+        const CoincidenceResult r =
+            coincidenceLines(run, session.tree.findNodeById(c.coincidence[0]),
+                             session.tree.findNodeById(c.coincidence[1]), false);
+        if (!r.ok()) {
+            state.SkipWithError(qPrintable(r.error));
+            return;
+        }
+        benchmark::DoNotOptimize(r.lines.size());
+    }
+    finish(state);
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_OpenProject)->Apply(sizes);
+BENCHMARK(BM_Reindex)->Apply(sizes);
+BENCHMARK(BM_Retrieval)->Apply(sizes);
+BENCHMARK(BM_TableOutput)->Apply(sizes);
+BENCHMARK(BM_SpssExport)->Apply(sizes);
+BENCHMARK(BM_Coincidence)->Apply(sizes);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // As the programs themselves run.
+    keepFreedMemoryForReuse();
+    // Rich Text loading and the retrieval report need Qt's GUI classes, never a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
