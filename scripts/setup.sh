@@ -14,8 +14,9 @@ packages=(
     python3 python3-dbf xvfb xauth
     # tests: the SPSS exports are loaded by PSPP
     pspp
-    # benchmarks: Google Benchmark, and unrtf as the yardstick for the RTF reader
-    libbenchmark-dev unrtf
+    # benchmarks: Google Benchmark, unrtf as the yardstick for the RTF reader, and GNU time
+    # for the whole-process figures
+    libbenchmark-dev unrtf time
 )
 
 missing=()
