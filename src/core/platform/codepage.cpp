@@ -87,8 +87,12 @@ QByteArray encode(QStringView text)
 
 QString decode(QByteArrayView bytes)
 {
-    if (hasUtf8Bom(bytes))
-        return QString::fromUtf8(bytes.sliced(3));
+    if (hasUtf8Bom(bytes)) {
+        // Only the first mark is the encoding's: a U+FEFF after it is text and stays.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                        QStringDecoder::Flag::Stateless);
+        return utf8.decode(bytes.sliced(3));
+    }
     return cp1252::decode(bytes);
 }
 

@@ -60,6 +60,9 @@ private Q_SLOTS:
         QTest::newRow("cp1252") << u"þTrash — “quoted”"_s << false;
         QTest::newRow("cyrillic") << u"Интервью"_s << true;
         QTest::newRow("emoji") << u"note \U0001F600"_s << true;
+        // U+FEFF looks like the mark itself, and is text all the same.
+        QTest::newRow("zero width no-break space first") << u"\uFEFFnote"_s << true;
+        QTest::newRow("zero width no-break space alone") << u"\uFEFF"_s << true;
     }
     void storedText_choosesEncoding()
     {
