@@ -80,7 +80,9 @@ bool hasUtf8Bom(QByteArrayView bytes)
 QByteArray encode(QStringView text)
 {
     QByteArray out;
-    if (cp1252::encode(text, &out))
+    // cp1252 text that begins with the mark's three bytes ("ï»¿") would be read
+    // back as UTF-8: it is written as UTF-8 behind a mark of its own.
+    if (cp1252::encode(text, &out) && !hasUtf8Bom(out))
         return out;
     return QByteArray(utf8Bom, 3) + text.toUtf8();
 }
