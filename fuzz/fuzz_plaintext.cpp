@@ -55,6 +55,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
     g_dir = new QTemporaryDir;
+    // Reading a file reserves room up to the size limit: far beyond any input here, and under
+    // AddressSanitizer that room costs most of the time of a run.
+    LoadedText::setSizeLimit(qint64(1) << 20);
     return 0;
 }
 
