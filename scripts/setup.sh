@@ -18,6 +18,10 @@ packages=(
     # for the whole-process figures
     libbenchmark-dev unrtf time
 )
+# The fuzz preset builds with clang and links libFuzzer's runtime (scripts/fuzz-smoke.sh).
+if [ "${MORLA_PRESET:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

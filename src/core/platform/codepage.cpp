@@ -80,15 +80,21 @@ bool hasUtf8Bom(QByteArrayView bytes)
 QByteArray encode(QStringView text)
 {
     QByteArray out;
-    if (cp1252::encode(text, &out))
+    // cp1252 text that begins with the mark's three bytes ("ï»¿") would be read
+    // back as UTF-8: it is written as UTF-8 behind a mark of its own.
+    if (cp1252::encode(text, &out) && !hasUtf8Bom(out))
         return out;
     return QByteArray(utf8Bom, 3) + text.toUtf8();
 }
 
 QString decode(QByteArrayView bytes)
 {
-    if (hasUtf8Bom(bytes))
-        return QString::fromUtf8(bytes.sliced(3));
+    if (hasUtf8Bom(bytes)) {
+        // Only the first mark is the encoding's: a U+FEFF after it is text and stays.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                        QStringDecoder::Flag::Stateless);
+        return utf8.decode(bytes.sliced(3));
+    }
     return cp1252::decode(bytes);
 }
 

@@ -33,7 +33,8 @@ namespace storedtext {
 
 inline constexpr char utf8Bom[] = "\xEF\xBB\xBF";
 
-// The bytes to store for text: cp1252 when it can hold all of it, else UTF-8 with a BOM.
+// The bytes to store for text: cp1252 when it can hold all of it (and its bytes do not begin
+// like the mark), else UTF-8 with a BOM.
 QByteArray encode(QStringView text);
 
 // Reads what encode wrote: UTF-8 when the bytes begin with a BOM, cp1252 otherwise.

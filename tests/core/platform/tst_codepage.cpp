@@ -60,6 +60,11 @@ private Q_SLOTS:
         QTest::newRow("cp1252") << u"þTrash — “quoted”"_s << false;
         QTest::newRow("cyrillic") << u"Интервью"_s << true;
         QTest::newRow("emoji") << u"note \U0001F600"_s << true;
+        // U+FEFF looks like the mark itself, and is text all the same.
+        QTest::newRow("zero width no-break space first") << u"\uFEFFnote"_s << true;
+        QTest::newRow("zero width no-break space alone") << u"\uFEFF"_s << true;
+        // In cp1252 these three letters are the bytes of the mark.
+        QTest::newRow("cp1252 letters that spell the mark") << u"\u00EF\u00BB\u00BFnote"_s << true;
     }
     void storedText_choosesEncoding()
     {

@@ -421,6 +421,10 @@ bool MdxFile::parse(const QByteArray &bytes, const QString &fileName)
                     QString::number(blockPages) + u" pages) is not valid."_s);
     const quint32 entryLength = getU16(bytes, hdrTagEntryLength);
     const quint32 tagCount = getU16(bytes, hdrTagsInUse);
+    // dBase removes the file with its last tag: a file without tags is damaged, and a table
+    // that took it would lose its indexes without a word.
+    if (tagCount == 0)
+        return fail(u"it holds no index tags."_s);
     if (entryLength < tteKeyType + 1 || tagCount > maxTags ||
         tagTableOffset + qsizetype(tagCount) * entryLength > fileHeaderBytes)
         return fail(u"its tag table ("_s + QString::number(tagCount) + u" tags of "_s +

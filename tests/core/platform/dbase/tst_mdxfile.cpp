@@ -310,6 +310,8 @@ private Q_SLOTS:
             << Damage([](QByteArray &b) { putU16(b, 20, 0); }) << u"block size"_s;
         QTest::newRow("too many tags")
             << Damage([](QByteArray &b) { putU16(b, 28, 99); }) << u"tag table"_s;
+        QTest::newRow("no tags") << Damage([](QByteArray &b) { putU16(b, 28, 0); })
+                                 << u"no index tags"_s;
         QTest::newRow("tag header outside")
             << Damage([](QByteArray &b) { putU32(b, 544, 99999); }) << u"outside the file"_s;
         QTest::newRow("key type") << Damage([](QByteArray &b) { b[4 * 512 + 9] = 'X'; })
