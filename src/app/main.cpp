@@ -1,9 +1,12 @@
+#include "app/startup.h"
+#include "core/demo/demoproject.h"
 #include "core/platform/settings.h"
 #include "core/text/loadedtext.h"
 #include "ui/shell/mainwindow.h"
 #include "ui/shell/qtinteraction.h"
 
 #include <QApplication>
+#include <QIcon>
 
 using namespace Qt::StringLiterals;
 
@@ -12,6 +15,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(u"Vorne"_s);
     QApplication::setApplicationName(u"Morla"_s);
+    QApplication::setApplicationVersion(QStringLiteral(MORLA_VERSION));
+    // The desktop entry's name, so that the window is shown under its menu entry and icon.
+    QGuiApplication::setDesktopFileName(u"morla"_s);
+    QIcon icon;
+    for (const int size : {48, 128, 256})
+        icon.addFile(u":/icons/%1x%1/apps/morla.png"_s.arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+
+    const StartRequest request = readStartRequest(QApplication::arguments());
 
     QtInteraction ui;
     SettingsStore settings;
@@ -19,5 +31,6 @@ int main(int argc, char **argv)
     MainWindow main(ui, settings);
     ui.setMessageWindow(main.messageWindow());
     main.show();
+    openAtStart(main, request, defaultDemoFolder());
     return app.exec();
 }
