@@ -65,7 +65,7 @@ QByteArray richTextOf(const QStringList &paragraphs)
         if (i == 0)
             c.setBlockFormat(block);
         else
-            c.insertBlock(block);
+            c.insertBlock(block, base);
         QTextCharFormat f = base;
         const QString &text = paragraphs.at(i);
         if (i == 0) {
