@@ -94,8 +94,7 @@ StartRequest readStartRequest(const QStringList &arguments)
         u"Open the demo project when no project was opened before; otherwise start as usual."_s);
     parser.addOption(demo);
     parser.addOption(firstRun);
-    parser.addPositionalArgument(u"project-folder"_s,
-                                 u"The project folder to open (NAME.mpf)."_s,
+    parser.addPositionalArgument(u"project-folder"_s, u"The project folder to open (NAME.mpf)."_s,
                                  u"[PROJECT-FOLDER]"_s);
     parser.process(arguments);
 

@@ -61,8 +61,8 @@ private Q_SLOTS:
         QTest::newRow("nothing") << QStringList{} << int(O::Nothing) << QString();
         QTest::newRow("folder") << QStringList{u"/p/A.mpf"_s} << int(O::Project) << u"/p/A.mpf"_s;
         QTest::newRow("demo") << QStringList{u"--demo"_s} << int(O::Demo) << QString();
-        QTest::newRow("first run") << QStringList{u"--first-run"_s} << int(O::DemoOnFirstRun)
-                                   << QString();
+        QTest::newRow("first run")
+            << QStringList{u"--first-run"_s} << int(O::DemoOnFirstRun) << QString();
     }
     void commandLine()
     {
