@@ -31,11 +31,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -67,8 +67,7 @@ public:
     void expect(Step step) { m_steps.push_back(std::move(step)); }
     qsizetype pending() const { return qsizetype(m_steps.size()); }
 
-    int message(const QString &text, const QString &caption, Icon, int buttons,
-                QWidget *) override
+    int message(const QString &text, const QString &caption, Icon, int buttons, QWidget *) override
     {
         std::fprintf(stderr, "screenshots: message \"%s\": %s\n", qPrintable(caption),
                      qPrintable(text));
