@@ -6,7 +6,6 @@
 #include "ui/shell/qtinteraction.h"
 
 #include <QApplication>
-#include <QIcon>
 
 using namespace Qt::StringLiterals;
 
@@ -18,10 +17,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(MORLA_VERSION));
     // The desktop entry's name, so that the window is shown under its menu entry and icon.
     QGuiApplication::setDesktopFileName(u"morla"_s);
-    QIcon icon;
-    for (const int size : {48, 128, 256})
-        icon.addFile(u":/icons/%1x%1/apps/morla.png"_s.arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(programIcon());
 
     const StartRequest request = readStartRequest(QApplication::arguments());
 

@@ -153,3 +153,11 @@ bool openAtStart(Workbench &w, const StartRequest &request, const QString &demoF
     }
     return false;
 }
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const int size : {48, 128, 256})
+        icon.addFile(u":/icons/%1x%1/apps/morla.png"_s.arg(size), QSize(size, size));
+    return icon;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -33,3 +34,6 @@ QString projectFolderProblem(const QString &folder);
 // kept beside it); a missing one is made. demoFolder is where the demo lives. Returns whether a
 // project was opened.
 bool openAtStart(Workbench &w, const StartRequest &request, const QString &demoFolder);
+
+// Morla's icon in the sizes the desktop uses (48, 128 and 256 pixels), for every window.
+QIcon programIcon();

@@ -162,6 +162,15 @@ private Q_SLOTS:
         QCOMPARE(kept.size(), 1);
     }
 
+    // The icon's pictures are built into the program, in every size the desktop asks for.
+    void programIconHasItsSizes()
+    {
+        const QIcon icon = programIcon();
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{{48, 48}, {128, 128}, {256, 256}}));
+        for (const QSize &size : icon.availableSizes())
+            QCOMPARE(icon.pixmap(size).size(), size);
+    }
+
     // The start script's first run: the demo only when no project was opened before.
     void firstRunOpensTheDemoOnlyTheFirstTime()
     {
