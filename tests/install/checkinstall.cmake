@@ -6,18 +6,18 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cmake --install failed:\n${out}")
 endif()
 
-include(GNUInstallDirs)
+# The folders as the build configured them (GNUInstallDirs).
 set(expected
-    ${CMAKE_INSTALL_BINDIR}/morla
-    ${CMAKE_INSTALL_BINDIR}/morla-cli
-    ${CMAKE_INSTALL_LIBDIR}/morla/morla
-    ${CMAKE_INSTALL_LIBDIR}/morla/morla.hlp
-    ${CMAKE_INSTALL_LIBDIR}/morla/upgrademorla
-    ${CMAKE_INSTALL_DATADIR}/applications/morla.desktop
-    ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps/morla.svg
-    ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps/morla.png
-    ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps/morla.png
-    ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps/morla.png)
+    ${BINDIR}/morla
+    ${BINDIR}/morla-cli
+    ${LIBDIR}/morla/morla
+    ${LIBDIR}/morla/morla.hlp
+    ${LIBDIR}/morla/upgrademorla
+    ${DATADIR}/applications/morla.desktop
+    ${DATADIR}/icons/hicolor/scalable/apps/morla.svg
+    ${DATADIR}/icons/hicolor/48x48/apps/morla.png
+    ${DATADIR}/icons/hicolor/128x128/apps/morla.png
+    ${DATADIR}/icons/hicolor/256x256/apps/morla.png)
 foreach(f IN LISTS expected)
     if(NOT EXISTS "${PREFIX}/${f}")
         message(FATAL_ERROR "not installed: ${f}")
@@ -25,19 +25,19 @@ foreach(f IN LISTS expected)
 endforeach()
 
 # The program started through the link in bin finds its help document beside itself.
-execute_process(COMMAND "${PREFIX}/${CMAKE_INSTALL_BINDIR}/morla" --version
+execute_process(COMMAND "${PREFIX}/${BINDIR}/morla" --version
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "^Morla [0-9]")
     message(FATAL_ERROR "bin/morla --version: exit ${rc}, said: ${out}${err}")
 endif()
-file(REAL_PATH "${PREFIX}/${CMAKE_INSTALL_BINDIR}/morla" program)
+file(REAL_PATH "${PREFIX}/${BINDIR}/morla" program)
 get_filename_component(programDir "${program}" DIRECTORY)
 if(NOT EXISTS "${programDir}/morla.hlp")
     message(FATAL_ERROR "bin/morla leads to ${program}, which has no morla.hlp beside it")
 endif()
 
 if(VALIDATE)
-    execute_process(COMMAND "${VALIDATE}" "${PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/morla.desktop"
+    execute_process(COMMAND "${VALIDATE}" "${PREFIX}/${DATADIR}/applications/morla.desktop"
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT rc EQUAL 0 OR out MATCHES "error:")
         message(FATAL_ERROR "desktop-file-validate:\n${out}")

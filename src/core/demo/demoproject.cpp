@@ -372,7 +372,8 @@ private:
 DemoLayout DemoLayout::in(const QString &demoFolder)
 {
     DemoLayout l;
-    l.folder = QDir::cleanPath(QDir::fromNativeSeparators(demoFolder));
+    // The texts are named by full path in the project.
+    l.folder = QDir::cleanPath(QDir(QDir::fromNativeSeparators(demoFolder)).absolutePath());
     l.textFolder = ProjectPaths::join(l.folder, u"Interviews"_s);
     l.project = ProjectPaths::forNewProject(l.folder, projectNameFromTyped(kProjectName));
     return l;
