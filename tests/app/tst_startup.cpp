@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "core/commands/actionids.h"
 #include "core/demo/demoproject.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/settings.h"
@@ -42,7 +43,7 @@ struct Fixture
     }
     bool projectOpen() const
     {
-        return w->state().hasProject() && w->action(u"Close"_s)->isEnabled();
+        return w->state().hasProject() && w->action(ActionId::Close)->isEnabled();
     }
 };
 

@@ -5,6 +5,7 @@
 // Xvfb for the platform's own look.
 #include "core/catalog/segment.h"
 #include "core/catalog/segmentmemo.h"
+#include "core/commands/actionids.h"
 #include "core/demo/demoproject.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/settings.h"
@@ -142,7 +143,7 @@ private:
     int m_failures = 0;
 };
 
-void trigger(QObject *root, const QString &objectName)
+void trigger(QObject *root, QLatin1StringView objectName)
 {
     for (QAction *a : root->findChildren<QAction *>(objectName)) {
         if (a->isEnabled()) {
@@ -230,23 +231,23 @@ int main(int argc, char **argv)
             name->setText(u"Seeds and plants"_s);
         shot.save(&d, u"new-node"_s);
     });
-    trigger(&w, u"SubNode"_s);
+    trigger(&w, ActionId::SubNode);
     w.selectNode(nodeNamed(tree, u"Motives"_s));
     ui.expect([&](QWidget &editor) {
         editor.resize(640, 400);
         shot.save(&editor, u"node-memo"_s);
     });
-    trigger(&w, u"NodeMemo"_s);
+    trigger(&w, ActionId::NodeMemo);
     clearEditor(w);
 
     // The coding window on the first interview, and the memo of one of its segments.
     auto *coding = w.findChild<CodingWindow *>();
     w.selectNode(texts.first());
-    trigger(&w, u"Unstructured"_s);
+    trigger(&w, ActionId::Unstructured);
     if (coding && coding->isCodingOpen()) {
         coding->finishLayout();
         coding->resize(1000, 720);
-        trigger(coding, u"PaintAll"_s);
+        trigger(coding, "PaintAll"_L1);
         coding->segmentList()->setCurrentIndex(coding->listModel()->index(0));
         coding->textPane()->verticalScrollBar()->setValue(0);
         settle();
@@ -260,7 +261,7 @@ int main(int argc, char **argv)
                     editor.resize(640, 400);
                     shot.save(&editor, u"segment-memo"_s);
                 });
-                trigger(coding, u"EditMemo"_s);
+                trigger(coding, "EditMemo"_L1);
                 break;
             }
         }
@@ -276,7 +277,7 @@ int main(int argc, char **argv)
         vars.resize(900, 300);
         shot.save(&vars, u"variable-window"_s);
     });
-    trigger(&w, u"FileValues"_s);
+    trigger(&w, ActionId::FileValues);
     const QFont listFont(u"MS Sans Serif"_s, 8);
     const VariableTable *filesTable = variableTable(tree.filesNode());
     QStringList fields;
@@ -294,7 +295,7 @@ int main(int argc, char **argv)
 
     // Retrieval: the report of one code's passages with their memos, and the dialogs.
     w.selectNode(nodeNamed(tree, u"Rules and plots"_s));
-    trigger(&w, u"RetrieveBoth"_s);
+    trigger(&w, ActionId::RetrieveBoth);
     w.editor()->resize(900, 700);
     w.editor()->textArea()->moveCursor(QTextCursor::Start);
     shot.save(w.editor(), u"retrieval-report"_s);
@@ -312,12 +313,12 @@ int main(int argc, char **argv)
 
     // Analysis: the code table of the values node, and the coincidence of two codes.
     w.selectNode(nodeNamed(tree, u"Motives"_s));
-    trigger(&w, u"TableOutput"_s);
+    trigger(&w, ActionId::TableOutput);
     w.editor()->resize(900, 640);
     w.editor()->textArea()->moveCursor(QTextCursor::Start);
     shot.save(w.editor(), u"table-output"_s);
     clearEditor(w);
-    trigger(&w, u"Coincidence"_s);
+    trigger(&w, ActionId::Coincidence);
     if (auto *dialog = w.findChild<CoincidenceDialog *>()) {
         w.selectNode(nodeNamed(tree, u"Rules and plots"_s));
         w.runPick();
@@ -349,7 +350,7 @@ int main(int argc, char **argv)
     // Prestructured coding of a plain-text interview by its speakers.
     w.selectNode(texts.at(1));
     ui.expect([&](QWidget &window) { shot.save(&window, u"prestructured-window"_s); });
-    trigger(&w, u"Prestructured"_s);
+    trigger(&w, ActionId::Prestructured);
 
     w.closeProject();
     if (ui.pending() > 0) {
