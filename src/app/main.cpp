@@ -1,3 +1,5 @@
+#include "app/startup.h"
+#include "core/demo/demoproject.h"
 #include "core/platform/memorytuning.h"
 #include "core/platform/settings.h"
 #include "core/text/loadedtext.h"
@@ -14,6 +16,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(u"Vorne"_s);
     QApplication::setApplicationName(u"Morla"_s);
+    QApplication::setApplicationVersion(QStringLiteral(MORLA_VERSION));
+    // The desktop entry's name, so that the window is shown under its menu entry and icon.
+    QGuiApplication::setDesktopFileName(u"morla"_s);
+    QApplication::setWindowIcon(programIcon());
+
+    const StartRequest request = readStartRequest(QApplication::arguments());
 
     QtInteraction ui;
     SettingsStore settings;
@@ -21,5 +29,6 @@ int main(int argc, char **argv)
     MainWindow main(ui, settings);
     ui.setMessageWindow(main.messageWindow());
     main.show();
+    openAtStart(main, request, defaultDemoFolder());
     return app.exec();
 }

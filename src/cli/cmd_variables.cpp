@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -78,32 +80,54 @@ public:
     ProjectPaths paths() const { return m_session.paths(); }
 };
 
-int runValuesCreate(const QStringList &args, cli::Io &io)
+// Gives a node a variable table or takes it away (Tools > "Values" > "Create" and "Remove"):
+// the window's refusal first, then the change of the table files, then the node file.
+int changeValueTable(const QStringList &args, cli::Io &io,
+                     QString (*refusal)(const NodeTree &, const Node *),
+                     bool (*change)(NodeTree &, Node *, const QString &, QString *))
 {
     TableSession t(io);
     Node *n = t.openAt(args.at(0), args.at(1), io);
     if (!n)
         return 1;
-    if (const QString why = createValueTableRefusal(t.tree, n); !why.isEmpty())
+    if (const QString why = refusal(t.tree, n); !why.isEmpty())
         return cli::fail(io, why);
     QString error;
-    if (!createValueTable(t.tree, n, t.paths().folder, &error))
+    if (!change(t.tree, n, t.paths().folder, &error))
         return cli::fail(io, cli::oneLine(error));
     return t.finish(io);
 }
 
+int runValuesCreate(const QStringList &args, cli::Io &io)
+{
+    return changeValueTable(args, io, createValueTableRefusal, createValueTable);
+}
+
 int runValuesRemove(const QStringList &args, cli::Io &io)
+{
+    return changeValueTable(args, io, removeValueTableRefusal, removeValueTable);
+}
+
+// One change of a node's variable table as the variable window makes it: the table is brought
+// in line with the node's sub nodes first, as showing it does; change makes the change, or
+// says why not in *error. The node file is written whatever came of it, since bringing the
+// table in line may have changed the tree.
+using TableChange = std::function<bool(TableSession &, Node *, VariableTable &, QString *)>;
+int changeShownTable(const QStringList &args, cli::Io &io, const TableChange &change)
 {
     TableSession t(io);
     Node *n = t.openAt(args.at(0), args.at(1), io);
     if (!n)
         return 1;
-    if (const QString why = removeValueTableRefusal(t.tree, n); !why.isEmpty())
-        return cli::fail(io, why);
+    VariableTable *table = t.shownTable(n, io);
+    if (!table)
+        return 1;
     QString error;
-    if (!removeValueTable(t.tree, n, t.paths().folder, &error))
+    const bool ok = change(t, n, *table, &error);
+    const int written = t.finish(io);
+    if (!ok)
         return cli::fail(io, cli::oneLine(error));
-    return t.finish(io);
+    return written;
 }
 
 int runVariablesAdd(const QStringList &args, cli::Io &io)
@@ -125,76 +149,49 @@ int runVariablesAdd(const QStringList &args, cli::Io &io)
         names.append(name);
         sizes.append(sizeText);
     }
-    TableSession t(io);
-    Node *n = t.openAt(args.at(0), args.at(1), io);
-    if (!n)
-        return 1;
-    VariableTable *table = t.shownTable(n, io);
-    if (!table)
-        return 1;
-    QString error;
-    const bool ok = addVariables(*table, names, sizes, t.paths().folder, &error);
-    const int written = t.finish(io);
-    if (!ok)
-        return cli::fail(io, cli::oneLine(error));
-    return written;
+    return changeShownTable(args, io,
+                            [&](TableSession &t, Node *, VariableTable &table, QString *error) {
+                                return addVariables(table, names, sizes, t.paths().folder, error);
+                            });
 }
 
 int runVariablesRemove(const QStringList &args, cli::Io &io)
 {
-    TableSession t(io);
-    Node *n = t.openAt(args.at(0), args.at(1), io);
-    if (!n)
-        return 1;
-    VariableTable *table = t.shownTable(n, io);
-    if (!table)
-        return 1;
-    QStringList toRemove;
-    for (const QString &name : args.mid(2)) {
-        // The name as the table spells it, found without regard to letter case.
-        const int field = table->dbf().fieldIndex(name);
-        const QString spelled = field >= 0 ? table->dbf().fields().at(field).name : name;
-        if (!toRemove.contains(spelled))
-            toRemove.append(spelled);
-    }
-    QString error;
-    const bool ok = removeVariables(*table, toRemove, t.paths().folder, &error);
-    const int written = t.finish(io);
-    if (!ok)
-        return cli::fail(io, cli::oneLine(error));
-    return written;
+    return changeShownTable(
+        args, io, [&](TableSession &t, Node *, VariableTable &table, QString *error) {
+            QStringList toRemove;
+            for (const QString &name : args.mid(2)) {
+                // The name as the table spells it, found without regard to letter case.
+                const int field = table.dbf().fieldIndex(name);
+                const QString spelled = field >= 0 ? table.dbf().fields().at(field).name : name;
+                if (!toRemove.contains(spelled))
+                    toRemove.append(spelled);
+            }
+            return removeVariables(table, toRemove, t.paths().folder, error);
+        });
 }
 
 int runSetValue(const QStringList &args, cli::Io &io)
 {
-    TableSession t(io);
-    Node *n = t.openAt(args.at(0), args.at(1), io);
-    if (!n)
-        return 1;
-    VariableTable *table = t.shownTable(n, io);
-    if (!table)
-        return 1;
-    const QString &rowName = args.at(2);
-    int row = table->findRowByName(rowName);
-    if (row < 0 && n == t.tree.filesNode()) {
-        // A text file may be named by a path that leads to it from here.
-        row = table->findRowByName(QDir::cleanPath(QFileInfo(rowName).absoluteFilePath()));
-    }
-    if (row < 0) {
-        t.finish(io);
-        return cli::fail(io, u"The table has no row named \""_s + rowName + u"\"."_s);
-    }
-    const int field = table->dbf().fieldIndex(args.at(3));
-    if (field < 0) {
-        t.finish(io);
-        return cli::fail(io, u"The table has no column named \""_s + args.at(3) + u"\"."_s);
-    }
-    QString why;
-    const bool ok = setVariableValue(*table, row, field, args.at(4), &why);
-    const int written = t.finish(io);
-    if (!ok)
-        return cli::fail(io, cli::oneLine(why));
-    return written;
+    return changeShownTable(
+        args, io, [&](TableSession &t, Node *n, VariableTable &table, QString *error) {
+            const QString &rowName = args.at(2);
+            int row = table.findRowByName(rowName);
+            if (row < 0 && n == t.tree.filesNode()) {
+                // A text file may be named by a path that leads to it from here.
+                row = table.findRowByName(QDir::cleanPath(QFileInfo(rowName).absoluteFilePath()));
+            }
+            if (row < 0) {
+                *error = u"The table has no row named \""_s + rowName + u"\"."_s;
+                return false;
+            }
+            const int field = table.dbf().fieldIndex(args.at(3));
+            if (field < 0) {
+                *error = u"The table has no column named \""_s + args.at(3) + u"\"."_s;
+                return false;
+            }
+            return setVariableValue(table, row, field, args.at(4), error);
+        });
 }
 
 } // namespace

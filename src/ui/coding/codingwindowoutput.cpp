@@ -6,13 +6,14 @@
 #include "core/catalog/segmentmemo.h"
 #include "core/platform/atomicfile.h"
 #include "core/platform/codepage.h"
-#include "core/platform/datetext.h"
 #include "core/platform/rtf/rtfwriter.h"
+#include "core/project/memoheader.h"
 #include "core/text/loadedtext.h"
 #include "ui/coding/codingtextpane.h"
 #include "ui/coding/codingwindowparts.h"
 #include "ui/coding/segmentlistmodel.h"
 #include "ui/editor/editorwindow.h"
+#include "ui/editor/memoediting.h"
 #include "ui/shell/interaction.h"
 #include "ui/shell/workbench.h"
 
@@ -37,57 +38,26 @@ void CodingWindow::editMemo()
 {
     if (!m_codingCatalog)
         return;
-    Interaction &ui = m_main.interaction();
     const QString folder = segmentMemoFolder(m_main.state().projectFolder, m_fileId);
     if (!QDir().mkpath(folder)) {
-        ui.inform(u"The memo folder %1 cannot be made, so the memo cannot be kept."_s.arg(
-                      QDir::toNativeSeparators(folder)),
-                  u"Error"_s, this);
+        m_main.interaction().inform(
+            u"The memo folder %1 cannot be made, so the memo cannot be kept."_s.arg(
+                QDir::toNativeSeparators(folder)),
+            u"Error"_s, this);
         return;
     }
     Segment *s = m_selectedSegment;
     EditorWindow *editor = m_main.editor();
     if (!s || !editor)
         return;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString path = folder + u'/' + segmentMemoFileName(s->number());
-
-    // The editor may hold a report not yet saved: it is offered for saving before it goes.
-    if (editor->isModified()) {
-        const int answer =
-            ui.message(editor->editorFileName(), u"Save file"_s, Interaction::Icon::Question,
-                       Interaction::Yes | Interaction::No | Interaction::Cancel, this);
-        if (answer == Interaction::Cancel)
-            return;
-        if (answer == Interaction::Yes && !editor->saveEditorAs(editor->editorFileName()))
-            return;
-    }
-    editor->clearText();
-    editor->hide();
-    editor->setEditorFileName(path);
-    if (!QFileInfo::exists(path)) {
-        QFont f(u"MS Sans Serif"_s);
-        f.setStyleHint(QFont::AnyStyle);
-        editor->textArea()->document()->setDefaultFont(f);
-        editor->setInsertAttributes(u"MS Sans Serif"_s, Qt::black, 0);
-        editor->appendLine(u"Memo for file "_s + m_main.state().currentTextFile +
-                           u",  Segment  "_s + s->node()->name() + u" position "_s +
-                           QString::number(s->begin()) + u"->"_s + QString::number(s->end()));
-        // The stamp ends in a line feed of its own, as memo headers always had.
-        editor->appendLine(u"Created at "_s + stampText(now) + u'\n');
-        editor->appendLine(u"Name of this file: "_s + path);
-        editor->appendLine(QString());
-        // Leaving a new memo asks to save it; the file exists only once saved.
-        editor->setModified(true);
-    } else if (!editor->loadFile(path)) {
-        editor->setEditorFileName(QString());
+    MemoToEdit memo;
+    memo.path = folder + u'/' + segmentMemoFileName(s->number());
+    memo.newHeader =
+        segmentMemoHeader(m_main.state().currentTextFile, s->node()->name(), s->begin(), s->end(),
+                          QDateTime::currentDateTime(), memo.path);
+    if (!::editMemo(*editor, m_main.interaction(), memo, this))
         return;
-    } else {
-        editor->setModified(false);
-    }
-    editor->setReadOnly(false);
-    editor->setWordWrap(true);
-    editor->showModal();
+    // The memo leaves the editor empty and nameless again.
     editor->clearText();
     editor->setModified(false);
     editor->setEditorFileName(QString());

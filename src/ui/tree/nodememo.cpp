@@ -1,12 +1,13 @@
 #include "ui/tree/nodememo.h"
 
 #include "core/nodes/treeprinter.h"
-#include "core/platform/datetext.h"
+#include "core/project/memoheader.h"
 #include "ui/editor/editorwindow.h"
+#include "ui/editor/memoediting.h"
 #include "ui/shell/interaction.h"
 #include "ui/shell/workbench.h"
 
-#include <QFileInfo>
+#include <QDateTime>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -19,41 +20,16 @@ void openNodeMemo(Workbench &w, Node *node)
     EditorWindow *editor = w.editor();
     if (!editor || !node || !w.state().hasProject())
         return;
-    if (editor->isModified()) {
-        const int answer = w.interaction().message(
-            editor->editorFileName(), u"Save file"_s, Interaction::Icon::Question,
-            Interaction::Yes | Interaction::No | Interaction::Cancel, w.widget());
-        // Cancel keeps the editor's text: emptying it would lose what was not saved.
-        if (answer == Interaction::Cancel)
-            return;
-        if (answer == Interaction::Yes && !editor->saveEditorAs(editor->editorFileName()))
-            return;
-    }
-    editor->clearText();
-    const QString path = ProjectPaths::nodeMemoIn(w.state().projectFolder, node->data.id);
-    editor->setModified(false);
-    if (!QFileInfo::exists(path)) {
-        QFont f(u"MS Sans Serif"_s);
-        f.setStyleHint(QFont::AnyStyle);
-        editor->textArea()->document()->setDefaultFont(f);
-        editor->setInsertAttributes(u"MS Sans Serif"_s, Qt::black, 0);
-        editor->appendLine(u"Memo for node "_s + node->name());
-        // The stamp ends in a line feed of its own, as the memo header always had.
-        editor->appendLine(u"Created at "_s + stampText(QDateTime::currentDateTime()) + u'\n');
-        editor->appendLine(u"Name of this file: "_s + path);
-        editor->appendLine(QString());
-        editor->setModified(true);
-        w.state().tree.setFlags(node, node->data.flags | nfMemo);
+    MemoToEdit memo;
+    memo.path = ProjectPaths::nodeMemoIn(w.state().projectFolder, node->data.id);
+    memo.newHeader = nodeMemoHeader(node->name(), QDateTime::currentDateTime(), memo.path);
+    memo.onNew = [&w, node] {
         // the flag is stored in the node file
+        w.state().tree.setFlags(node, node->data.flags | nfMemo);
         w.state().tree.setTreeModified(true);
-    } else if (!editor->loadFile(path)) {
-        return;
-    }
-    editor->setReadOnly(false);
-    editor->setWordWrap(true);
-    editor->setEditorFileName(path);
-    editor->showModal();
-    w.treeView()->setFocus();
+    };
+    if (editMemo(*editor, w.interaction(), memo, w.widget()))
+        w.treeView()->setFocus();
 }
 
 void printNodeTree(Workbench &w, const Node *start)

@@ -59,16 +59,6 @@ bool reportLook(QTextDocument *doc, int from, QString *why)
     return true;
 }
 
-void screenshot(QWidget *window, const QString &name)
-{
-    const QString out = qEnvironmentVariable("MORLA_SCREENSHOT_DIR");
-    if (out.isEmpty())
-        return;
-    window->resize(900, 640);
-    QDir().mkpath(out);
-    QVERIFY(window->grab().save(out + u'/' + name));
-}
-
 } // namespace
 
 class AnalysisCommandsTest final : public QObject
@@ -97,7 +87,6 @@ private Q_SLOTS:
         QCOMPARE(f.w.editor()->windowTitle(), u"Output.rtf"_s);
         QVERIFY(f.w.editor()->isVisible());
         QCOMPARE(f.text()->textCursor().position(), f.text()->document()->characterCount() - 1);
-        screenshot(f.w.editor(), u"table-output.png"_s);
     }
 
     void tableOutput_ofANodeWithoutTable_saysSo()
@@ -190,7 +179,6 @@ private Q_SLOTS:
         QCOMPARE(f.w.editor()->windowTitle(), u"Coincidence.rtf"_s);
         QCOMPARE(f.w.editor()->editorFileName(), f.folder + u"/Coincidence.rtf"_s);
         QVERIFY(f.w.editor()->isVisible());
-        screenshot(f.w.editor(), u"coincidence.png"_s);
 
         // The next command starts afresh with empty boxes.
         morlatest::trigger(&f.w, "Coincidence");

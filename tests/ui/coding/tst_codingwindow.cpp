@@ -597,14 +597,6 @@ private Q_SLOTS:
             QCOMPARE(whole.size(), f.win->catalog()->segmentCount());
         }
         QVERIFY(f.win->catalog()->maxLevel() >= 8);
-        // MORLA_SCREENSHOT_DIR=/some/folder keeps a look at the list after the deep overlaps
-        const QString out = qEnvironmentVariable("MORLA_SCREENSHOT_DIR");
-        if (!out.isEmpty()) {
-            f.pane()->verticalScrollBar()->setValue(0);
-            f.win->segmentList()->scrollToTop();
-            QTest::qWait(50);
-            QVERIFY(f.win->grab().save(out + u"/coding-window-deep-overlaps.png"_s));
-        }
     }
 
     void bars_visibleSegmentsLetteredAndThe27thIsPlus()
@@ -936,54 +928,6 @@ private Q_SLOTS:
         const QString last = f.win->listLines().at(2);
         QVERIFY2(last.contains(u"399000/"_s), qPrintable(last));
         QVERIFY(last.mid(last.indexOf(u"399000/"_s) + 7, 4).trimmed().toInt() > 100);
-    }
-
-    // A look at the window on an interview: MORLA_SCREENSHOT_DIR=/some/folder saves two
-    // screenshots there, at the top of the text and scrolled into it.
-    void screenshot_interviewWithOverlappingSegments()
-    {
-        const QString out = qEnvironmentVariable("MORLA_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            QSKIP("set MORLA_SCREENSHOT_DIR to save screenshots");
-        CodingFixture f(morlatest::readAll(morlatest::dataPath(u"coding/interview-factory.txt"_s)),
-                        false);
-        f.w->state().tree.setName(f.node(7), u"Piece rates"_s);
-        f.w->state().tree.setColor(f.node(0), 0); // the usual black text
-        f.w->resize(1000, 760);
-        QVERIFY(f.open());
-        const QString text = f.win->loadedText()->catalogText();
-        // code a passage from the first words to the last ones given, with a node
-        auto code = [&](const QString &from, const QString &to, int id) {
-            const qsizetype b = text.indexOf(from);
-            const qsizetype e = text.indexOf(to, b) + to.size();
-            QVERIFY2(b >= 0 && e > b, qPrintable(from));
-            f.hold(qint32(b), qint32(e - b));
-            f.pick(id);
-        };
-        code(u"It was my aunt"_s, u"sitting at a machine."_s, 6);
-        code(u"I was so nervous"_s, u"send me home."_s, 4);
-        code(u"They brought in the piece rates."_s, u"earned nothing."_s, 7);
-        code(u"I used to go home some nights"_s, u"earned nothing."_s, 4);
-        code(u"Everybody was furious."_s, u"never said a word about anything."_s, 6);
-        code(u"We started having lunch"_s, u"fighting about something together."_s, 5);
-        code(u"I think that was the happiest"_s, u"fighting about something together."_s, 5);
-        code(u"The day of the first stoppage."_s, u"won everything."_s, 6);
-        code(u"Somebody started laughing"_s, u"won everything."_s, 5);
-        code(u"The managers came running"_s, u"arms crossed."_s, 4);
-        code(u"My husband did not like"_s, u"we argued."_s, 4);
-        code(u"That makes me happy"_s, u"when she says that."_s, 5);
-        code(u"Some of the women cried"_s, u"I was both."_s, 4);
-        QCOMPARE(f.win->catalog()->segmentCount(), 14);
-        f.trigger("PaintAll");
-        f.win->segmentList()->setCurrentIndex(f.win->listModel()->index(0));
-        f.pane()->verticalScrollBar()->setValue(0);
-        QCOMPARE(f.win->firstVisibleLine(), 0);
-        QTest::qWait(50);
-        QVERIFY(f.win->grab().save(out + u"/coding-window-top.png"_s));
-        f.clickListLine(8); // the stoppage
-        QTest::qWait(50);
-        QVERIFY(f.win->firstVisibleLine() > 10);
-        QVERIFY(f.win->grab().save(out + u"/coding-window-scrolled.png"_s));
     }
 };
 

@@ -28,9 +28,9 @@ struct Seen
 };
 
 // Queues the answer to the window's showing: it records what it shows and closes it.
-void answerWindow(CodingFixture &f, Seen *seen, const QString &screenshot = QString())
+void answerWindow(CodingFixture &f, Seen *seen)
 {
-    f.ui.answerDialog([seen, screenshot](QDialog &d) {
+    f.ui.answerDialog([seen](QDialog &d) {
         auto &win = static_cast<PrestructuredWindow &>(d);
         seen->title = win.windowTitle();
         seen->heading = win.heading()->text();
@@ -38,10 +38,6 @@ void answerWindow(CodingFixture &f, Seen *seen, const QString &screenshot = QStr
             seen->list << win.codeList()->item(i)->text();
         seen->status = win.statusPanel()->text();
         seen->listFont = win.codeList()->font();
-        if (!screenshot.isEmpty()) {
-            QTest::qWait(50);
-            win.grab().save(screenshot);
-        }
         return int(QDialog::Accepted);
     });
 }
@@ -133,37 +129,6 @@ private Q_SLOTS:
         QCOMPARE(f.ui.log().last().caption, u"10"_s);
         QVERIFY(!subjectNode(f));
         QVERIFY(!QFileInfo::exists(f.catalogPath()));
-    }
-
-    // A look at the window and at the coded interview: MORLA_SCREENSHOT_DIR=/some/folder saves
-    // both there.
-    void screenshot_interviewTranscript()
-    {
-        const QString out = qEnvironmentVariable("MORLA_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            QSKIP("set MORLA_SCREENSHOT_DIR to save screenshots");
-        CodingFixture f(
-            morlatest::readAll(morlatest::dataPath(u"prestructured/interview-harbour.txt"_s)),
-            false);
-        f.w->state().tree.setColor(f.node(0), 0); // the usual black text
-        f.w->resize(1000, 760);
-        Seen seen;
-        answerWindow(f, &seen, out + u"/prestructured-window.png"_s);
-        f.w->selectNode(f.node(2));
-        morlatest::trigger(f.w.get(), "Prestructured");
-        QCOMPARE(seen.list, (QStringList{u"* Interviewer"_s, u"* Maria"_s, u"* Note"_s}));
-        // Speakers in colours of their own, as a researcher would set them.
-        NodeTree &tree = f.w->state().tree;
-        tree.setColor(findChildByName(subjectNode(f), u"Interviewer"_s), 0x8B0000);
-        tree.setColor(findChildByName(subjectNode(f), u"Maria"_s), 0x006400);
-        QVERIFY(f.open());
-        QCOMPARE(f.win->catalog()->segmentCount(), 13);
-        f.trigger("PaintAll");
-        f.win->segmentList()->setCurrentIndex(f.win->listModel()->index(0));
-        f.pane()->verticalScrollBar()->setValue(0);
-        QTest::qWait(50);
-        QVERIFY(f.win->grab().save(out + u"/coding-window-prestructured.png"_s));
-        QVERIFY(f.w->grab().save(out + u"/main-window-prestructured.png"_s));
     }
 };
 

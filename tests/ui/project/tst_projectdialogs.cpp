@@ -446,37 +446,6 @@ private Q_SLOTS:
         QCOMPARE(d.frameGeometry().right(), m.right());
         QCOMPARE(d.frameGeometry().top(), m.top() + m.height() - main.centralWidget()->height());
     }
-
-    void screenshot_defineProjectAndFileChooser()
-    {
-        const QString out = qEnvironmentVariable("MORLA_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            QSKIP("set MORLA_SCREENSHOT_DIR to save screenshots");
-        Environment env;
-        QTemporaryDir dir;
-        for (const QString &sub : {u"Interviews"_s, u"Projects"_s, u"Focus groups"_s})
-            QDir().mkpath(dir.filePath(sub));
-        const QString texts = dir.filePath(u"Interviews"_s);
-        projecttest::makeFiles(
-            texts, {u"ann.rtf"_s, u"bob.rtf"_s, u"carl.rtf"_s, u"dora.rtf"_s, u"notes.txt"_s});
-        qputenv("HOME", dir.path().toLocal8Bit());
-        ScriptedInteraction ui;
-        const QFont font(u"MS Sans Serif"_s, 8);
-        NewProjectDialog def(ui, font);
-        def.show();
-        def.nameBox()->setText(u"Interviews 2024"_s);
-        QTRY_VERIFY(entry(def.folderList(), u"Projects"_s));
-        def.folderList()->setCurrentItem(entry(def.folderList(), u"Projects"_s));
-        QVERIFY(def.grab().save(out + u"/define-new-project.png"_s));
-
-        QDir::setCurrent(texts);
-        TextFileChooser loc(ui, u"Interviews_2024"_s, font);
-        loc.setChosen({texts + u"/ann.rtf"_s});
-        loc.show();
-        QTRY_COMPARE(loc.fileList()->count(), 3);
-        loc.fileList()->item(1)->setSelected(true);
-        QVERIFY(loc.grab().save(out + u"/file-chooser.png"_s));
-    }
 };
 
 MORLA_TEST(TestProjectDialogs)

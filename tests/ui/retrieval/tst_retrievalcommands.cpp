@@ -293,41 +293,6 @@ private Q_SLOTS:
         QVERIFY(f.ui.texts().contains(u"Select variable"_s));
         QVERIFY(focusBack);
     }
-
-    // A look at a report on a Rich Text interview and at the two dialogs:
-    // MORLA_SCREENSHOT_DIR=/some/folder saves them there.
-    void screenshot_reportAndDialogs()
-    {
-        const QString out = qEnvironmentVariable("MORLA_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            QSKIP("set MORLA_SCREENSHOT_DIR to save screenshots");
-        Fixture f;
-        morlatest::writeAll(
-            f.one, morlatest::readAll(morlatest::dataPath(u"rtf/libreoffice-interview.rtf"_s)));
-        QVERIFY(f.open());
-        QVERIFY(f.code(2, {{21, 140, 5}, {300, 420, 5}, {100, 330, 6}}));
-        QDir().mkpath(f.folder + u"/memo2"_s);
-        morlatest::writeAll(f.folder + u"/memo2/mem00003.rtf"_s,
-                            "{\\rtf1\\ansi A memo on the closing, with \\i feelings\\i0 .}");
-        f.w->selectNode(f.node(4));
-        f.trigger("RetrieveBoth");
-        EditorWindow *editor = f.w->editor();
-        editor->resize(900, 700);
-        editor->textArea()->moveCursor(QTextCursor::Start);
-        QCoreApplication::processEvents();
-        QVERIFY(editor->grab().save(out + u"/retrieval-report.png"_s));
-
-        SpecifyRetrievalDialog specify;
-        specify.show();
-        QCoreApplication::processEvents();
-        QVERIFY(specify.grab().save(out + u"/retrieval-specify.png"_s));
-        VariableLimitDialog limit(f.ui);
-        limit.setTable(&variableTable(f.node(1))->dbf());
-        limit.show();
-        limit.setVariableIndex(0);
-        QCoreApplication::processEvents();
-        QVERIFY(limit.grab().save(out + u"/retrieval-limit.png"_s));
-    }
 };
 
 MORLA_TEST(RetrievalCommandsTest)

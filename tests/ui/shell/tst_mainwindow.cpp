@@ -453,24 +453,6 @@ private Q_SLOTS:
         help.searchBox()->setText(u"Trash"_s);
         QVERIFY(help.topicList()->count() > 0);
     }
-
-    // A look at the window: MORLA_SCREENSHOT_DIR=/some/folder saves it there.
-    void screenshot_mainWindowWithTree()
-    {
-        const QString out = qEnvironmentVariable("MORLA_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            QSKIP("set MORLA_SCREENSHOT_DIR to save a screenshot");
-        Fixture f;
-        QVERIFY(f.open());
-        f.w->resize(520, 380);
-        f.w->show();
-        f.w->treeView()->expandAll();
-        f.w->selectNode(f.w->state().tree.findNodeById(5));
-        QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
-        QVERIFY(f.w->grab().save(out + u"/mainwindow.png"_s));
-        f.w->showHelp(1410);
-        QVERIFY(f.w->helpWindow()->grab().save(out + u"/help.png"_s));
-    }
 };
 
 MORLA_TEST(TestMainWindow)

@@ -113,23 +113,6 @@ private Q_SLOTS:
         QCOMPARE(c.charFormat().fontFamilies().toStringList().value(0), u"Courier New"_s);
         QVERIFY(!e->textArea()->textCursor().hasSelection());
     }
-
-    // A look at the editor with a new memo: MORLA_SCREENSHOT_DIR=/some/folder saves it there.
-    void screenshot_editorWithMemo()
-    {
-        const QString out = qEnvironmentVariable("MORLA_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            QSKIP("set MORLA_SCREENSHOT_DIR to save a screenshot");
-        MemoFixture f;
-        f.ui.answerWindow([&](QWidget &window) {
-            auto &e = static_cast<EditorWindow &>(window);
-            e.resize(640, 360);
-            e.appendLine(u"Anger shows most where the interviewees speak of their first job."_s);
-            QVERIFY(e.grab().save(out + u"/editor-memo.png"_s));
-            e.setModified(false);
-        });
-        morlatest::trigger(&f.w, "NodeMemo");
-    }
 };
 
 MORLA_TEST(TestNodeMemo)

@@ -701,47 +701,6 @@ private Q_SLOTS:
         QCOMPARE(f.w->selectedNode(), f.node(8));
     }
 
-    // A look at the tree with a Trash node, a passive node and colours:
-    // MORLA_SCREENSHOT_DIR=/some/folder saves it there.
-    void screenshot_treeWithTrashPassiveAndColours()
-    {
-        const QString out = qEnvironmentVariable("MORLA_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            QSKIP("set MORLA_SCREENSHOT_DIR to save a screenshot");
-        Fixture f;
-        f.select(4);
-        f.ui.answerDialog([&out](QDialog &d) {
-            auto &dialog = static_cast<NewNodeDialog &>(d);
-            dialog.nameEdit()->setText(u"Fear"_s);
-            dialog.changeColorBox()->setChecked(true);
-            dialog.grab().save(out + u"/specify-new-node.png"_s);
-            return int(QDialog::Accepted);
-        });
-        f.ui.answerColor(QColor(0, 0, 200));
-        f.run("SubNode");
-        f.select(5);
-        f.ui.answerDialog([&out](QDialog &d) {
-            d.grab().save(out + u"/rename-node.png"_s);
-            return int(QDialog::Rejected);
-        });
-        f.run("NodeName");
-        f.select(7);
-        f.ui.answerColor(QColor(0, 140, 0));
-        f.run("ColorThisBelow");
-        f.select(6);
-        f.answerNewNode(u"Relief"_s);
-        f.run("SubNode");
-        f.select(9);
-        f.run("DeleteThis");
-        showWindow(f);
-        f.w->resize(460, 420);
-        f.select(6);
-        f.run("Pacify");
-        f.select(8);
-        QVERIFY(QTest::qWaitForWindowExposed(f.w.get()));
-        QVERIFY(f.w->grab().save(out + u"/tree-editing.png"_s));
-    }
-
     // A node file that cannot be written keeps the move in the tree instead of reading the old
     // file back over it.
     void drop_nodeFileUnwritable_keepsMove()

@@ -422,41 +422,6 @@ private Q_SLOTS:
                            QPoint(5, d.removeList()->viewport()->height() - 3));
         QCOMPARE(d.toRemove(), (QStringList{u"d"_s, u"a"_s}));
     }
-
-    // A look at the window and its dialogs: MORLA_SCREENSHOT_DIR=/some/folder saves them there.
-    void screenshots()
-    {
-        const QString out = qEnvironmentVariable("MORLA_SCREENSHOT_DIR");
-        if (out.isEmpty())
-            QSKIP("set MORLA_SCREENSHOT_DIR to save screenshots");
-        QDir().mkpath(out);
-        Window f;
-        f.main.setGeometry(100, 120, 760, 330);
-        f.w->show();
-        QVERIFY(f.type(0, u"group"_s, u"interview"_s));
-        QTest::keyClick(f.w->delegate()->openEditor(), Qt::Key_Return);
-        f.w->grid()->setCurrentIndex(f.cell(2, u"group"_s));
-        QVERIFY(f.w->grab().save(out + u"/varwindow.png"_s));
-
-        const QFont font(u"Courier New"_s, 10);
-        AddVariablesDialog add(f.ui, vartest::fieldNames(f.p.path(1)), font);
-        add.show();
-        addPending(add, u"income"_s, QString());
-        addPending(add, u"town"_s, u"30"_s);
-        addPending(add, u"remark"_s, u"80"_s);
-        add.alphabeticalButton()->setChecked(true);
-        add.sizeEdit()->setText(u"12"_s);
-        add.nameEdit()->setText(u"status"_s);
-        QVERIFY(add.grab().save(out + u"/addvariables.png"_s));
-
-        RemoveVariablesDialog remove({u"age"_s, u"group"_s, u"income"_s, u"town"_s, u"remark"_s},
-                                     font);
-        remove.show();
-        clickItem(remove.keepList(), 2);
-        QTest::mouseClick(remove.removeButton(), Qt::LeftButton);
-        clickItem(remove.keepList(), 0);
-        QVERIFY(remove.grab().save(out + u"/removevariables.png"_s));
-    }
 };
 MORLA_TEST(TestVarWindow)
 #include "tst_variablewindow.moc"

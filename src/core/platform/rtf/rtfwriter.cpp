@@ -165,7 +165,9 @@ private:
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
                 continue;
-            out += '{';
+            // Each run starts from plain text: inside the group it would otherwise keep what
+            // the paragraph mark set (italics typed last before a new paragraph).
+            out += "{\\plain";
             writeCharProps(fragment.charFormat(), out);
             out += ' ';
             appendText(out, fragment.text(), false);

@@ -189,6 +189,23 @@ private Q_SLOTS:
         QCOMPARE(RtfWriter::write(&back), rtf);
     }
 
+    // A new paragraph's mark keeps the format typed last (italics); the runs typed after it
+    // without italics must not take them on when the document is read back.
+    void write_runsAfterAnItalicParagraphMark_keepTheirOwnFormat()
+    {
+        QTextDocument original;
+        QTextCursor c(&original);
+        const QTextCharFormat base = font(u"Arial"_s, 12);
+        c.insertText(u"ends in italics"_s, italic(base));
+        c.insertBlock(QTextBlockFormat(), italic(base));
+        c.insertText(u"plain again "_s, base);
+        c.insertText(u"and bold"_s, bold(base));
+        QTextDocument back;
+        RtfReader reader;
+        QVERIFY(reader.read(RtfWriter::write(&original), &back));
+        QCOMPARE(rtftest::describe(back), rtftest::describe(original));
+    }
+
     // A bulleted or numbered list made in the editor keeps its markers as text.
     void write_listItems_keepTheirMarkers()
     {
