@@ -10,6 +10,8 @@ packages=(
     fonts-liberation
     # exchange archives: zlib packs them; tests validate the XML with xmllint
     zlib1g-dev libxml2-utils
+    # tests: the installed desktop entry is checked by desktop-file-validate
+    desktop-file-utils
     # tests: an independent dBase reader and headless windows
     python3 python3-dbf xvfb xauth
     # tests: the SPSS exports are loaded by PSPP
