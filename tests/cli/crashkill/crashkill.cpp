@@ -1,6 +1,9 @@
 // Kills morla-cli (SIGKILL) at random moments while it writes a project and checks what is left.
 //
-//   crash_kill [--kills N] [--seed S] [--keep]
+//   crash_kill [--kills N] [--seed S] [--keep] [--cli PATH]
+//
+// (--cli runs another morla-cli than the one built beside it, e.g. a copy, so that a long run
+// goes on while the build changes.)
 //
 // A large project is made once: a node file of a few thousand nodes, a catalog of a few
 // thousand segments, a values node whose table has a few thousand rows. Then, N times, one of
@@ -47,9 +50,11 @@ constexpr int kGroups = 3000;   // children of "Groups", the values node (kGroup
 constexpr int kSegments = 3000; // codings of the text made at set-up
 constexpr qint32 kGroupsId = 5000;
 
+QString cliPath = QStringLiteral(MORLA_CLI);
+
 QString cli()
 {
-    return QStringLiteral(MORLA_CLI);
+    return cliPath;
 }
 
 void say(const QString &text)
@@ -305,8 +310,10 @@ int main(int argc, char **argv)
             seed = args.at(++i).toUInt();
         else if (args.at(i) == u"--keep"_s)
             keep = true;
+        else if (args.at(i) == u"--cli"_s && i + 1 < args.size())
+            cliPath = args.at(++i);
         else {
-            say(u"usage: crash_kill [--kills N] [--seed S] [--keep]"_s);
+            say(u"usage: crash_kill [--kills N] [--seed S] [--keep] [--cli PATH]"_s);
             return 2;
         }
     }
