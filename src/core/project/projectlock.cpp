@@ -228,12 +228,15 @@ ProjectLock::Outcome ProjectLock::acquire(const QString &folder, LockHolder *hol
             m_contents = contents;
             return Outcome::Taken;
         }
-        if (e != EEXIST) {
+        if ((e == ENOSPC || e == EDQUOT) && !QFile::exists(path))
+            return Outcome::Taken;
+        if (e != EEXIST && !QFile::exists(path)) {
             if (error)
                 *error = u"Cannot make the lock file "_s + QDir::toNativeSeparators(path) +
                          u" ("_s + systemError(e) + u")."_s;
             return Outcome::Failed;
         }
+        // The name is taken (or the lock file is there though no new one can be made).
         const QByteArray bytes = readSmallFile(path);
         if (bytes.isEmpty() && !QFile::exists(path))
             continue; // released in between

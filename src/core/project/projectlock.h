@@ -40,7 +40,9 @@ public:
     ProjectLock(const ProjectLock &) = delete;
     ProjectLock &operator=(const ProjectLock &) = delete;
 
-    // Takes the lock of folder (releasing any other held by this object first).
+    // Takes the lock of folder (releasing any other held by this object first). On a full disk
+    // no lock file can be made: when none is there the project is taken without one, as
+    // nothing can be written anyway and every write says so, naming its file.
     Outcome acquire(const QString &folder, LockHolder *holder, QString *error);
     // Removes the lock file when it is still the one this object made.
     void release();

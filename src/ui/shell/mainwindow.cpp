@@ -318,6 +318,12 @@ bool MainWindow::loadProjectTree()
     if (const QString guarded = guardNodeIdentifiers(m_state.tree, m_state.projectFolder);
         !guarded.isEmpty())
         m_ui.inform(guarded, u"Warning"_s, this);
+    // Nodes put back from the tables are still to be written.
+    m_state.tree.setTreeModified(false);
+    const QStringList found = crossCheckProject(m_state.tree, m_state.projectFolder);
+    const bool putBack = m_state.tree.treeModified();
+    if (!found.isEmpty())
+        m_ui.inform(found.join(u"\n\n"_s), u"Warning"_s, this);
     if (Node *top = m_state.tree.topNode()) {
         // Every values node keeps its variable table open; the last one is the current table.
         const TableLoadResult tables = openVariableTables(m_state.tree, m_state.projectFolder);
@@ -334,7 +340,7 @@ bool MainWindow::loadProjectTree()
         });
         selectNode(top);
     }
-    m_state.tree.setTreeModified(false);
+    m_state.tree.setTreeModified(putBack);
     // Only a project that opened becomes the last project.
     if (ok)
         m_state.lastProject = m_state.projectFolder;

@@ -164,8 +164,8 @@ bool makeProject(const QString &parent, Project *p, QString *error)
         nod += QByteArray::number(10 + i) + " 2 0 0 0 Code " + QByteArray::number(i) + "\r\n";
     nod += QByteArray::number(kGroupsId) + " 1 0 0 8 Groups\r\n";
     for (int i = 0; i < kGroups; ++i)
-        nod += QByteArray::number(kGroupsId + 1 + i) + " 2 0 0 0 Group " +
-               QByteArray::number(i) + "\r\n";
+        nod += QByteArray::number(kGroupsId + 1 + i) + " 2 0 0 0 Group " + QByteArray::number(i) +
+               "\r\n";
     NodeTree tree;
     if (!parseNodeFile(tree, nod, u"set-up"_s).ok) {
         *error = u"the set-up node file does not parse"_s;
@@ -255,14 +255,14 @@ QStringList nextCommand(int kind, const Project &p, const QString &folder)
     }
     case 2:
         if (tableHasExtra(folder))
-            return withFolder(folder, {u"variables-remove"_s, QString::number(kGroupsId),
-                                       u"Extra"_s});
-        return withFolder(folder, {u"variables-add"_s, QString::number(kGroupsId), u"Extra"_s,
-                                   u"12"_s});
+            return withFolder(folder,
+                              {u"variables-remove"_s, QString::number(kGroupsId), u"Extra"_s});
+        return withFolder(folder,
+                          {u"variables-add"_s, QString::number(kGroupsId), u"Extra"_s, u"12"_s});
     default: {
         const QString value = scoreOfFirstGroup(folder) == u"1"_s ? u"2"_s : u"1"_s;
-        return withFolder(folder, {u"set-value"_s, QString::number(kGroupsId), u"Group 0"_s,
-                                   u"Score"_s, value});
+        return withFolder(
+            folder, {u"set-value"_s, QString::number(kGroupsId), u"Group 0"_s, u"Score"_s, value});
     }
     }
 }
@@ -325,8 +325,8 @@ int main(int argc, char **argv)
         say(u"set-up failed: "_s + error);
         return 1;
     }
-    if (const Run score = runCli({u"variables-add"_s, p.folder, QString::number(kGroupsId),
-                                  u"Score"_s, u"0"_s});
+    if (const Run score =
+            runCli({u"variables-add"_s, p.folder, QString::number(kGroupsId), u"Score"_s, u"0"_s});
         score.status != 0) {
         say(u"set-up failed: "_s + score.err);
         return 1;
