@@ -87,8 +87,8 @@ private Q_SLOTS:
             << u"foreign table"_s << QStringList{u"retrieve"_s, u"4"_s} << 0
             << u"db1.dbf of node \"files\" does not belong to this project"_s;
         QTest::newRow("text vanished")
-            << u"text vanished"_s << QStringList{u"code"_s, u"T1"_s, u"1"_s, u"3"_s, u"4"_s}
-            << 1 << u"Cannot read the text file "_s;
+            << u"text vanished"_s << QStringList{u"code"_s, u"T1"_s, u"1"_s, u"3"_s, u"4"_s} << 1
+            << u"Cannot read the text file "_s;
         QTest::newRow("text became binary")
             << u"text binary"_s << QStringList{u"retrieve"_s, u"4"_s} << 0
             << u"t1.txt holds no text"_s;
@@ -128,7 +128,9 @@ private Q_SLOTS:
         } else if (damage == u"text vanished"_s) {
             QFile::remove(p.t1);
         } else if (damage == u"text binary"_s) {
-            QByteArray binary("\x7F" "ELF\x02\x01\x01", 7);
+            QByteArray binary("\x7F"
+                              "ELF\x02\x01\x01",
+                              7);
             binary += QByteArray(200, '\0') + "garbage";
             morlatest::writeAll(p.t1, binary);
         } else if (damage == u"memo file"_s) {
@@ -152,7 +154,8 @@ private Q_SLOTS:
             QCOMPARE(kept.size(), 1);
             QCOMPARE(morlatest::readAll(p.path(kept.first())), damaged);
         } else if (damage == u"node line lost"_s) {
-            QCOMPARE(morlatest::readAll(p.path(u"P.nod"_s)), QByteArray(nod).replace("Work", "Job"));
+            QCOMPARE(morlatest::readAll(p.path(u"P.nod"_s)),
+                     QByteArray(nod).replace("Work", "Job"));
             QCOMPARE(morlatest::readAll(p.path(u"db1.dbf"_s)), table);
         } else if (damage == u"foreign table"_s) {
             QCOMPARE(morlatest::readAll(p.path(u"db1.dbf"_s)), damaged);

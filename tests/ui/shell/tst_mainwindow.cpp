@@ -1,4 +1,5 @@
 #include "core/nodes/nodefile.h"
+#include "core/platform/dbase/dbftable.h"
 #include "core/platform/settings.h"
 #include "core/variables/variabletable.h"
 #include "support/core/testregistry.h"
@@ -365,6 +366,45 @@ private Q_SLOTS:
         }
         QCOMPARE(morlatest::readAll(folder + u"/Alpha.nod"_s), kSample);
         QCOMPARE(folderBytes(), before); // their lock included
+    }
+
+    // A folder damaged by hand opens with a warning naming each finding: a text node the node
+    // file lost is put back from the files table (and written on closing), a memo folder that
+    // is a file is named.
+    void openProject_damagedFolder_warnsAndPutsBackLostTextNode()
+    {
+        Fixture f;
+        const QString folder = makeProject(f.dir, kSample);
+        {
+            DbfTable t;
+            QVERIFY(t.open(folder + u"/db1.dbf"_s));
+            QVERIFY(t.appendRow(
+                {{kFieldIx, 0}, {kFieldId, 2}, {kFieldName, u"/home/ann/interview1.rtf"_s}}));
+            QVERIFY(t.appendRow(
+                {{kFieldIx, 1}, {kFieldId, 3}, {kFieldName, u"/home/ann/notes.txt"_s}}));
+            QVERIFY(t.appendRow(
+                {{kFieldIx, 2}, {kFieldId, 12}, {kFieldName, u"/home/ann/lost.txt"_s}}));
+        }
+        morlatest::writeAll(folder + u"/memo3"_s, "not a folder");
+        f.ui.answerButton(Interaction::Ok);
+        QVERIFY(f.w->openProject(folder));
+        QCOMPARE(f.ui.log().last().caption, u"Warning"_s);
+        const QString said = f.ui.lastText();
+        QVERIFY2(said.contains(u"The node file lacked node 12 \"/home/ann/lost.txt\""_s) &&
+                     said.contains(u"memo3 of the text /home/ann/notes.txt is not a folder"_s),
+                 qPrintable(said));
+        ProjectSession &s = f.w->state();
+        const Node *lost = s.tree.findNodeById(12);
+        QVERIFY(lost);
+        QCOMPARE(lost->parent(), s.tree.filesNode());
+        QCOMPARE(s.tree.filesNode()->childCount(), 3);
+        QVERIFY(s.tree.treeModified());
+        QVERIFY(s.tree.nextNodeId() > 12);
+        f.w->setCommandState(true);
+        morlatest::trigger(f.w.get(), "Close");
+        QVERIFY(morlatest::readAll(folder + u"/Alpha.nod"_s)
+                    .contains("12 2 0 8421376 0 /home/ann/lost.txt"));
+        QCOMPARE(morlatest::readAll(folder + u"/memo3"_s), QByteArray("not a folder"));
     }
 
     void close_nodeFileUnwritable_keepsProjectOpen()
