@@ -202,8 +202,11 @@ QStringList removeLeftoverTemporaries(const QString &folder)
         return {};
     // "_$tbl.dbf" itself may hold the only copy of a table's rows: the tables' own recovery
     // deals with it; its index alone is of no use.
-    static const QRegularExpression leftover(uR"(^(.+\.(cat|nod|dbf|mdx|rtf)\.[A-Za-z0-9]{6})$)"_s,
-                                             QRegularExpression::CaseInsensitiveOption);
+    // The project lock leaves its own when its taking is cut short: the whole new lock before
+    // it is linked into place, and a stale lock moved aside before it is deleted.
+    static const QRegularExpression leftover(
+        uR"(^(.+\.(cat|nod|dbf|mdx|rtf)\.[A-Za-z0-9]{6}|morla\.lock\.(new-[A-Za-z0-9]{6}|stale-\d+))$)"_s,
+        QRegularExpression::CaseInsensitiveOption);
     const bool tableRebuildLeft = QFileInfo::exists(QDir(folder).filePath(u"_$tbl.dbf"_s));
     QStringList removed;
     const QDir dir(folder);

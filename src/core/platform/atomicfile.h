@@ -31,7 +31,8 @@ bool isInReadOnlyFolder(const QString &path);
 QString keepDamagedCopy(const QString &path, QString *error);
 
 // Removes what interrupted writes left in folder: temporary files of the atomic writer
-// ("<name>.XXXXXX" beside a project file) and an index "_$tbl.MDX" whose rebuild table is gone.
+// ("<name>.XXXXXX" beside a project file), an index "_$tbl.MDX" whose rebuild table is gone and
+// what taking the project lock left ("morla.lock.new-XXXXXX", "morla.lock.stale-<pid>").
 // Only files older than a minute go, so a write still under way elsewhere is left alone.
 // Returns the names removed.
 QStringList removeLeftoverTemporaries(const QString &folder);

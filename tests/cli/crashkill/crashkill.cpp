@@ -127,8 +127,9 @@ bool copyFolder(const QString &from, const QString &to)
 }
 
 // What an interrupted write may leave besides the project's files: the atomic writer's
-// temporary ("<name>.XXXXXX"), a table being rebuilt ("_$tbl.dbf" and its index) and the lock
-// of the killed process, which the next run takes over.
+// temporary ("<name>.XXXXXX"), a table being rebuilt ("_$tbl.dbf" and its index), the lock of
+// the killed process, which the next run takes over, and what taking a lock leaves when cut
+// short; opening the project removes the leftovers once they are a minute old.
 bool isLeftover(const QString &name)
 {
     static const QRegularExpression temporary(uR"(^.+\.(cat|nod|dbf|mdx|rtf)\.[A-Za-z0-9]{6}$)"_s,
@@ -136,7 +137,7 @@ bool isLeftover(const QString &name)
     return temporary.match(name).hasMatch() ||
            name.compare(u"_$tbl.dbf"_s, Qt::CaseInsensitive) == 0 ||
            name.compare(u"_$tbl.mdx"_s, Qt::CaseInsensitive) == 0 || name == u"morla.lock"_s ||
-           name.startsWith(u"morla.lock.new-"_s);
+           name.startsWith(u"morla.lock.new-"_s) || name.startsWith(u"morla.lock.stale-"_s);
 }
 
 struct Project
