@@ -41,8 +41,8 @@ const QString kCodingStatus = u" To activate menues:  return from coding"_s;
 // bar is reached through "Edit" only; the popup's items change the tree but its memo item,
 // which shows the memo.
 const QLatin1StringView kChangingCommands[] = {
-    ActionId::Edit,      ActionId::Code,    ActionId::Save,     ActionId::PopAddSub,
-    ActionId::PopName,   ActionId::PopAddSide, ActionId::PopColor, ActionId::PopStatus};
+    ActionId::Edit,    ActionId::Code,       ActionId::Save,     ActionId::PopAddSub,
+    ActionId::PopName, ActionId::PopAddSide, ActionId::PopColor, ActionId::PopStatus};
 
 } // namespace
 

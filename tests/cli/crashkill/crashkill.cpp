@@ -413,6 +413,13 @@ int main(int argc, char **argv)
             if (failures >= 5)
                 break;
         }
+        if ((k + 1) % 50 == 0) {
+            int middle = 0;
+            for (const auto &kindOutcome : outcome)
+                middle += kindOutcome[1];
+            say(u"%1 kills, %2 in the middle of a write, %3 failures"_s.arg(k + 1).arg(middle).arg(
+                failures));
+        }
     }
     for (int kind = 0; kind < 4; ++kind)
         say(u"%1: %2 killed before writing, %3 in the middle, %4 after"_s
