@@ -10,6 +10,20 @@ std::vector<Command> &commands()
     return c;
 }
 
+namespace {
+bool inUse = false;
+} // namespace
+
+void setProjectInUse()
+{
+    inUse = true;
+}
+
+bool projectInUse()
+{
+    return inUse;
+}
+
 int fail(Io &io, const QString &message)
 {
     io.err << u"morla-cli: "_s << message << Qt::endl;

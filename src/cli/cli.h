@@ -36,6 +36,13 @@ struct Registrar
 // Prints "morla-cli: " and the message on stderr; returns the exit status 1.
 int fail(Io &io, const QString &message);
 
+// The exit status of a subcommand that would change a project another program holds.
+constexpr int exitProjectInUse = 3;
+// Marks this run as refused for that reason: a failing subcommand then exits with
+// exitProjectInUse.
+void setProjectInUse();
+bool projectInUse();
+
 // The program's message (a first line, then details after an empty line) on one line:
 // "caption: message: details".
 QString oneLine(const QString &message, const QString &caption = QString());

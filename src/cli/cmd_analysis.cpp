@@ -25,9 +25,9 @@ namespace {
 // behind, as the menu commands do before they count.
 bool openForAnalysis(cli::Session &s, const QString &folder)
 {
-    if (!s.open(folder))
+    if (!s.open(folder, cli::Session::Access::Read))
         return false;
-    if (!s.state.reindexPending)
+    if (!s.state.reindexPending || s.state.readOnly())
         return true;
     const ReindexResult r = reindexCatalogs(s.state, nullptr);
     for (const QString &m : r.messages)

@@ -1,6 +1,7 @@
 // The subcommand that erases a project from the disk.
 #include "cli/cli.h"
 #include "core/project/projectcleanup.h"
+#include "core/project/projectlock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,6 +31,12 @@ int runErase(const QStringList &args, cli::Io &io)
     QString error;
     if (!checkProjectFolderToErase(folder, &error))
         return cli::fail(io, cli::oneLine(error, u"Error"_s));
+    // A project another program has open is not erased under it.
+    if (const auto holder = ProjectLock::holderOf(folder)) {
+        cli::setProjectInUse();
+        return cli::fail(io, cli::oneLine(ProjectLock::heldMessage(folder, *holder)) +
+                                 u" Nothing was erased."_s);
+    }
 
     const ProjectErasePlan plan = planProjectErase(folder, withTexts);
     if (!plan.nodeFileMessage.isEmpty())

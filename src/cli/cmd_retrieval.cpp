@@ -67,7 +67,7 @@ int runRetrieve(const QStringList &arguments, cli::Io &io)
         return cli::fail(io, usage);
 
     cli::Session project(io);
-    if (!project.open(args.at(0)))
+    if (!project.open(args.at(0), cli::Session::Access::Read))
         return 1;
     ProjectSession &session = project.state;
     for (qsizetype i = 1; i < args.size(); i += 2) {

@@ -105,7 +105,7 @@ int main(int argc, char **argv)
         const int status = c.run(args, io);
         out.flush();
         err.flush();
-        return status;
+        return status != 0 && cli::projectInUse() ? cli::exitProjectInUse : status;
     }
     return cli::fail(io, u"unknown subcommand \""_s + name + u"\" (see morla-cli --help)"_s);
 }

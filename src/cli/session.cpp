@@ -10,18 +10,51 @@ using namespace Qt::StringLiterals;
 
 namespace cli {
 
-bool Session::open(const QString &folder)
+bool Session::open(const QString &folder, Access access)
 {
     ProjectPaths paths;
+    if (const ProjectResult found = checkProjectFolder(folder, false, &paths); !found.ok) {
+        fail(oneLine(found.message, found.caption));
+        return false;
+    }
+    // The lock comes first: what is read afterwards is what no other writer changes meanwhile.
+    LockHolder holder;
+    QString why;
+    bool readOnly = false;
+    switch (state.lock.acquire(paths.folder, &holder, &why)) {
+    case ProjectLock::Outcome::Taken:
+        break;
+    case ProjectLock::Outcome::Held:
+        if (access == Access::Write) {
+            setProjectInUse();
+            fail(oneLine(ProjectLock::heldMessage(paths.folder, holder)) +
+                 u" Nothing was changed."_s);
+            return false;
+        }
+        warn(u"the project is in use by "_s + holder.user + u" on "_s + holder.host +
+             u" (process "_s + QString::number(holder.pid) + u"): it is read, not changed"_s);
+        readOnly = true;
+        break;
+    case ProjectLock::Outcome::Failed:
+        if (access == Access::Write) {
+            fail(why + u" Nothing was changed."_s);
+            return false;
+        }
+        warn(why + u" The project is read, not changed."_s);
+        readOnly = true;
+        break;
+    }
+    state.setProject(paths);
+    state.setReadOnly(readOnly);
     QStringList warnings;
     const ProjectResult r = loadProjectNow(folder, state.tree, &paths, &warnings);
     if (!r.ok) {
+        state.clearProject();
         fail(oneLine(r.message, r.caption));
         return false;
     }
     for (const QString &w : std::as_const(warnings))
         warn(w);
-    state.setProject(paths);
     return true;
 }
 
@@ -39,9 +72,9 @@ Node *Session::node(const QString &arg)
     return n;
 }
 
-Node *Session::openAt(const QString &folder, const QString &nodeArg)
+Node *Session::openAt(const QString &folder, const QString &nodeArg, Access access)
 {
-    return open(folder) ? node(nodeArg) : nullptr;
+    return open(folder, access) ? node(nodeArg) : nullptr;
 }
 
 Node *Session::textFile(const QString &arg)
@@ -61,6 +94,10 @@ int Session::writeNodeFileIfChanged()
 {
     if (!state.tree.treeModified())
         return 0;
+    if (state.readOnly()) {
+        warn(u"the project is open read-only: the change to its node tree is not saved"_s);
+        return 0;
+    }
     const NodeFileResult r = writeNodeFile(state.tree, state.nodeFilePath());
     if (!r.ok)
         return fail(oneLine(r.message, r.caption));

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -59,10 +60,46 @@ bool writeAll(int fd, const QByteArray &bytes, int *errorCode)
     return true;
 }
 
+// The folders marked read-only, clean and absolute. Catalogs are saved on a worker thread,
+// so the list is guarded.
+QMutex readOnlyMutex;
+QStringList readOnlyFolders;
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 } // namespace
+
+void setFolderReadOnly(const QString &folder, bool readOnly)
+{
+    const QString clean = cleanAbsolute(folder);
+    const QMutexLocker lock(&readOnlyMutex);
+    readOnlyFolders.removeAll(clean);
+    if (readOnly)
+        readOnlyFolders.append(clean);
+}
+
+bool isInReadOnlyFolder(const QString &path)
+{
+    const QString clean = cleanAbsolute(path);
+    const QMutexLocker lock(&readOnlyMutex);
+    for (const QString &folder : std::as_const(readOnlyFolders)) {
+        if (clean == folder || clean.startsWith(folder.endsWith(u'/') ? folder : folder + u'/'))
+            return true;
+    }
+    return false;
+}
 
 bool checkWritableTarget(const QString &path, QString *error)
 {
+    if (isInReadOnlyFolder(path)) {
+        if (error)
+            *error = u"Cannot write "_s + shown(path) +
+                     u": the project is open read-only, and nothing in it is changed."_s;
+        return false;
+    }
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return true; // not there yet: it is made as a regular file
@@ -161,10 +198,15 @@ QString keepDamagedCopy(const QString &path, QString *error)
 
 QStringList removeLeftoverTemporaries(const QString &folder)
 {
+    if (isInReadOnlyFolder(folder))
+        return {};
     // "_$tbl.dbf" itself may hold the only copy of a table's rows: the tables' own recovery
     // deals with it; its index alone is of no use.
-    static const QRegularExpression leftover(uR"(^(.+\.(cat|nod|dbf|mdx|rtf)\.[A-Za-z0-9]{6})$)"_s,
-                                             QRegularExpression::CaseInsensitiveOption);
+    // The project lock leaves its own when its taking is cut short: the whole new lock before
+    // it is linked into place, and a stale lock moved aside before it is deleted.
+    static const QRegularExpression leftover(
+        uR"(^(.+\.(cat|nod|dbf|mdx|rtf)\.[A-Za-z0-9]{6}|morla\.lock\.(new-[A-Za-z0-9]{6}|stale-\d+))$)"_s,
+        QRegularExpression::CaseInsensitiveOption);
     const bool tableRebuildLeft = QFileInfo::exists(QDir(folder).filePath(u"_$tbl.dbf"_s));
     QStringList removed;
     const QDir dir(folder);

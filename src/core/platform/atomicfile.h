@@ -14,8 +14,16 @@
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Whether path may be written: it does not exist, or it is a regular file and not a symbolic
-// link. Otherwise *error says why, naming the file.
+// link, and it lies in no folder marked read-only. Otherwise *error says why, naming the file.
 bool checkWritableTarget(const QString &path, QString *error);
+
+// Marks a folder (not its subfolders' own marks) as one this process must not change: a project
+// opened read-only while another program writes it. Every writer that checks its target with
+// checkWritableTarget then refuses paths in it and below it, and removeLeftoverTemporaries
+// leaves it alone.
+void setFolderReadOnly(const QString &folder, bool readOnly);
+// Whether path lies in (or is) a folder marked read-only.
+bool isInReadOnlyFolder(const QString &path);
 
 // Keeps a copy of a file that was read with a problem, before the first write over it, beside
 // it as "<name>.damaged-<yyyyMMdd-hhmmss>". Returns the copy's path, or an empty string with
@@ -23,7 +31,8 @@ bool checkWritableTarget(const QString &path, QString *error);
 QString keepDamagedCopy(const QString &path, QString *error);
 
 // Removes what interrupted writes left in folder: temporary files of the atomic writer
-// ("<name>.XXXXXX" beside a project file) and an index "_$tbl.MDX" whose rebuild table is gone.
+// ("<name>.XXXXXX" beside a project file), an index "_$tbl.MDX" whose rebuild table is gone and
+// what taking the project lock left ("morla.lock.new-XXXXXX", "morla.lock.stale-<pid>").
 // Only files older than a minute go, so a write still under way elsewhere is left alone.
 // Returns the names removed.
 QStringList removeLeftoverTemporaries(const QString &folder);

@@ -167,6 +167,113 @@ QString guardNodeIdentifiers(NodeTree &tree, const QString &folder)
            QString::number(highest + 1) + u" on, so that none takes over their codings."_s;
 }
 
+QStringList crossCheckProject(NodeTree &tree, const QString &folder)
+{
+    QStringList messages;
+    Node *top = tree.topNode();
+    if (!top)
+        return messages;
+    const QString shownFolder = QDir::toNativeSeparators(folder);
+    QList<Node *> valuesNodes;
+    top->forEach([&](Node *n) {
+        if (n != top && n->state() > 0 && (n->state() & nsValues))
+            valuesNodes.append(n);
+    });
+    bool restored = false;
+    for (Node *owner : std::as_const(valuesNodes)) {
+        const QString path = variableTablePath(folder, owner->data.id);
+        DbfTable t;
+        if (!t.open(path) || t.fieldIndex(kFieldId) < 0 || t.fieldIndex(kFieldName) < 0)
+            continue; // opening the tables says what is wrong with it
+        const QString tableName = QFileInfo(path).fileName();
+        struct Lost
+        {
+            qint32 id;
+            QString name;
+            int row;
+        };
+        QList<Lost> lost;
+        QStringList foreign;
+        int matched = 0;
+        for (int row = 0; row < t.rowCount(); ++row) {
+            bool ok = false;
+            const qint64 id = t.value(row, kFieldId).toLongLong(&ok);
+            const QString name = t.value(row, kFieldName).toString().trimmed();
+            if (!ok || id <= filesNodeId || id > std::numeric_limits<qint32>::max())
+                continue;
+            const Node *n = tree.findNodeById(qint32(id));
+            // A name longer than the column is kept cut short.
+            if (!n)
+                lost.append({qint32(id), name, row});
+            else if (n->parent() != owner || name.isEmpty() || !n->name().startsWith(name))
+                foreign << u"\""_s + name + u"\" ("_s + QString::number(id) + u')';
+            else
+                ++matched;
+        }
+        if (!foreign.isEmpty() && matched == 0) {
+            // Rows naming other nodes under this tree's identifiers: the table is another
+            // project's (or another node's). Nothing is taken from it.
+            messages << u"The variable table "_s + tableName + u" of node \""_s + owner->name() +
+                            u"\" does not belong to this project: its rows name "_s +
+                            foreign.mid(0, 3).join(u", "_s) +
+                            (foreign.size() > 3 ? u" and %1 more"_s.arg(foreign.size() - 3)
+                                                : QString()) +
+                            u", which are not the node's sub nodes. Put the project's own "_s +
+                            tableName + u" back into "_s + shownFolder +
+                            u" before changing the project; changing it brings the table in line "
+                            u"with the tree and its values are lost."_s;
+            continue;
+        }
+        if (!foreign.isEmpty())
+            continue; // rows out of line with the tree: brought in line when it next changes
+        for (const Lost &l : std::as_const(lost)) {
+            const int at = std::min(l.row, owner->childCount());
+            tree.insertNode(owner, at,
+                            std::make_unique<Node>(l.name, 0, l.id, 0, owner->data.color));
+            tree.setTreeModified(true);
+            restored = true;
+            messages << u"The node file lacked node "_s + QString::number(l.id) + u" \""_s +
+                            l.name + u"\", which the variable table "_s + tableName +
+                            u" still lists under \""_s + owner->name() +
+                            u"\". It has been put back there with its codings."_s;
+        }
+    }
+    if (restored) {
+        const qint64 highest = highestNodeIdInFiles(folder);
+        if (highest >= tree.nextNodeId())
+            tree.setNextNodeId(qint32(highest + 1));
+    }
+    if (const Node *files = tree.filesNode()) {
+        for (const auto &c : files->children()) {
+            // The text itself, when it is there: only its first bytes are looked at. A missing
+            // text is said by what needs it (a project on a disk not plugged in yet opens).
+            const QFileInfo text(c->name());
+            if (text.isFile()) {
+                QFile f(text.filePath());
+                if (f.open(QIODevice::ReadOnly)) {
+                    const QByteArray head = f.read(8192);
+                    // Text in UTF-16 has zero bytes too, behind its byte-order mark.
+                    const bool utf16 = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
+                    if (!utf16 && head.contains('\0'))
+                        messages << u"The text file "_s + QDir::toNativeSeparators(c->name()) +
+                                        u" holds no text (it has zero bytes, as a program or "
+                                        u"picture does): perhaps another file was saved under "
+                                        u"its name. Its codings are kept; put the text back "
+                                        u"before coding it or retrieving from it."_s;
+                }
+            }
+            const QString memo = ProjectPaths::segmentMemoFolderIn(folder, c->data.id);
+            const QFileInfo fi(memo);
+            if (fi.exists() && (!fi.isDir() || fi.isSymLink()))
+                messages << u"The memo folder "_s + QDir::toNativeSeparators(memo) +
+                                u" of the text "_s + c->name() +
+                                u" is not a folder: the text's segment memos cannot be read or "
+                                u"written. Move the file aside and put the memo folder back."_s;
+        }
+    }
+    return messages;
+}
+
 ProjectResult loadProjectNow(const QString &folder, NodeTree &tree, ProjectPaths *paths,
                              QStringList *warnings)
 {
@@ -183,6 +290,9 @@ ProjectResult loadProjectNow(const QString &folder, NodeTree &tree, ProjectPaths
     if (const QString guarded = guardNodeIdentifiers(tree, p.folder);
         warnings && !guarded.isEmpty())
         warnings->append(guarded);
+    const QStringList found = crossCheckProject(tree, p.folder);
+    if (warnings)
+        warnings->append(found);
     const TableLoadResult tables = openVariableTables(tree, p.folder);
     if (warnings) {
         if (!tables.recovered.isEmpty())

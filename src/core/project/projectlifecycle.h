@@ -61,9 +61,20 @@ qint64 highestNodeIdInFiles(const QString &folder);
 // show when it was raised, else an empty string.
 QString guardNodeIdentifiers(NodeTree &tree, const QString &folder);
 
+// Checks the tree just read against what the project's other files say, for the damage users
+// do to a project folder, and returns a message for each finding:
+// - a row of a values node's table (say the files table) whose node the node file lacks (a
+//   line lost from the node file): the node is put back under its values node with the row's
+//   name, the tree is marked modified, and new nodes get identifiers above every one in use;
+// - a table whose rows name other nodes than the tree's under the same identifiers (a table
+//   copied from another project): named, nothing is put back from it;
+// - a text file that holds zero bytes, as no text does (another file saved under its name);
+// - a text's memo folder ("memo<id>") that is not a folder: its segment memos cannot be kept.
+QStringList crossCheckProject(NodeTree &tree, const QString &folder);
+
 // Opens a project without windows: checks the folder, reads the node file (a node file that
 // cannot be read whole fails, so that nothing is written over what was not read) and opens
 // the variable table of every values node. *warnings gets the messages of tables that could
-// not be opened and of a recovered temporary table.
+// not be opened, of a recovered temporary table and of crossCheckProject.
 ProjectResult loadProjectNow(const QString &folder, NodeTree &tree, ProjectPaths *paths,
                              QStringList *warnings);

@@ -1,5 +1,7 @@
 #include "core/project/projectsession.h"
 
+#include "core/platform/atomicfile.h"
+
 ProjectSession::ProjectSession()
 {
     // Node references held here must never outlive their nodes.
@@ -37,8 +39,24 @@ void ProjectSession::setProject(const ProjectPaths &p)
     projectBase = p.base;
 }
 
+ProjectSession::~ProjectSession()
+{
+    setReadOnly(false);
+}
+
+void ProjectSession::setReadOnly(bool readOnly)
+{
+    if (!m_readOnlyFolder.isEmpty())
+        setFolderReadOnly(m_readOnlyFolder, false);
+    m_readOnlyFolder = readOnly ? projectFolder : QString();
+    if (!m_readOnlyFolder.isEmpty())
+        setFolderReadOnly(m_readOnlyFolder, true);
+}
+
 void ProjectSession::clearProject()
 {
+    setReadOnly(false);
+    lock.release();
     projectName.clear();
     projectFolder.clear();
     projectBase.clear();

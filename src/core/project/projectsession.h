@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/nodes/nodetree.h"
+#include "core/project/projectlock.h"
 #include "core/project/projectpaths.h"
 #include "core/retrieval/conditions.h"
 #include "core/retrieval/retrievalchain.h"
@@ -14,6 +15,7 @@ class ProjectSession final
 {
 public:
     ProjectSession();
+    ~ProjectSession();
     ProjectSession(const ProjectSession &) = delete;
     ProjectSession &operator=(const ProjectSession &) = delete;
 
@@ -34,6 +36,13 @@ public:
     bool reindexPending = false; // catalogs must be brought in line with the tree first
     bool deletingNodes = false;  // a confirmed deletion from the Trash is under way
 
+    // Held while this session may change the project; released when it closes. A project
+    // opened while another program holds it is read-only: nothing in its folder is written.
+    ProjectLock lock;
+    bool readOnly() const { return !m_readOnlyFolder.isEmpty(); }
+    // Marks the open project's folder read-only (or writable again) for every writer.
+    void setReadOnly(bool readOnly);
+
     // The nodes picked for the next retrieval (the code table and the exports leave their own
     // chains here); discarded when one of its nodes is destroyed.
     RetrievalChain retrievalChain;
@@ -45,7 +54,10 @@ public:
     QString nodeFilePath() const;
     ProjectPaths paths() const;
     void setProject(const ProjectPaths &p);
-    // Forgets the open project's names and every node reference; the tree itself is left to
-    // the caller.
+    // Forgets the open project's names and every node reference and releases its lock (or
+    // its read-only mark); the tree itself is left to the caller.
     void clearProject();
+
+private:
+    QString m_readOnlyFolder;
 };

@@ -1,6 +1,7 @@
 #include "ui/project/cleanupcommands.h"
 
 #include "core/project/projectcleanup.h"
+#include "core/project/projectlock.h"
 #include "ui/project/eraseprojectdialog.h"
 #include "ui/project/openprojectdialog.h"
 #include "ui/shell/interaction.h"
@@ -24,6 +25,12 @@ void cleanUpProject(Workbench &w, EraseProjectDialog &dialog, bool includeTextFi
     if (ui.exec(chooser) != QDialog::Accepted)
         return;
 
+    // A project another program has open is not erased under it.
+    if (const auto holder = ProjectLock::holderOf(chooser.chosenFolder())) {
+        ui.inform(ProjectLock::heldMessage(chooser.chosenFolder(), *holder), u"Error"_s,
+                  w.widget());
+        return;
+    }
     const ProjectErasePlan plan = planProjectErase(chooser.chosenFolder(), includeTextFiles);
     // Without its node file the project is still erased, only its text files are not listed.
     if (!plan.nodeFileMessage.isEmpty())

@@ -70,6 +70,8 @@ bool createProject(Workbench &w)
         return fail();
     }
     s.setProject(p);
+    // A new folder: no one else holds it yet, and from now on no one else writes it.
+    s.lock.acquire(p.folder, nullptr, nullptr);
 
     QStringList files;
     if (!chooseFiles(w, {}, &files))

@@ -19,7 +19,8 @@ class Interaction
 public:
     enum class Icon { None, Information, Warning, Error, Question };
     // Buttons of a message box; message() returns the one pressed (Cancel when closed).
-    enum Button { Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8 };
+    // OpenReadOnly is the "Open read-only" offered for a project another program holds.
+    enum Button { Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8, OpenReadOnly = 0x10 };
 
     Interaction() = default;
     virtual ~Interaction();

@@ -37,6 +37,13 @@ namespace {
 
 const QString kCodingStatus = u" To activate menues:  return from coding"_s;
 
+// The commands that change a project, off while it is open read-only. The node editing menu
+// bar is reached through "Edit" only; the popup's items change the tree but its memo item,
+// which shows the memo.
+const QLatin1StringView kChangingCommands[] = {
+    ActionId::Edit,    ActionId::Code,       ActionId::Save,     ActionId::PopAddSub,
+    ActionId::PopName, ActionId::PopAddSide, ActionId::PopColor, ActionId::PopStatus};
+
 } // namespace
 
 MainWindow::MainWindow(Interaction &ui, SettingsStore &settings, QWidget *parent)
@@ -190,6 +197,16 @@ void MainWindow::setCommandState(bool open)
     }
     updateLastProjectItem();
     action(ActionId::Cleanup)->setVisible(!open);
+    applyReadOnly();
+}
+
+void MainWindow::applyReadOnly()
+{
+    if (!m_state.readOnly())
+        return;
+    for (QLatin1StringView n : kChangingCommands)
+        action(n)->setEnabled(false);
+    m_treeView->setDragEnabled(false);
 }
 
 void MainWindow::updateLastProjectItem()
@@ -204,9 +221,12 @@ void MainWindow::updateLastProjectItem()
 
 void MainWindow::updateTitle()
 {
-    setWindowTitle(m_state.hasProject()
-                       ? programTitle() + u" - using project "_s + m_state.projectName
-                       : programTitle());
+    QString title = programTitle();
+    if (m_state.hasProject())
+        title += u" - using project "_s + m_state.projectName;
+    if (m_state.hasProject() && m_state.readOnly())
+        title += u" (read-only)"_s;
+    setWindowTitle(title);
 }
 
 void MainWindow::onSelectionChanged()
@@ -232,6 +252,7 @@ void MainWindow::onSelectionChanged()
         else
             a->setChecked(c.on);
     }
+    applyReadOnly();
 }
 
 void MainWindow::requestPick(PickMode mode, std::function<void(Node *)> onPicked)
@@ -297,6 +318,12 @@ bool MainWindow::loadProjectTree()
     if (const QString guarded = guardNodeIdentifiers(m_state.tree, m_state.projectFolder);
         !guarded.isEmpty())
         m_ui.inform(guarded, u"Warning"_s, this);
+    // Nodes put back from the tables are still to be written.
+    m_state.tree.setTreeModified(false);
+    const QStringList found = crossCheckProject(m_state.tree, m_state.projectFolder);
+    const bool putBack = m_state.tree.treeModified();
+    if (!found.isEmpty())
+        m_ui.inform(found.join(u"\n\n"_s), u"Warning"_s, this);
     if (Node *top = m_state.tree.topNode()) {
         // Every values node keeps its variable table open; the last one is the current table.
         const TableLoadResult tables = openVariableTables(m_state.tree, m_state.projectFolder);
@@ -313,7 +340,7 @@ bool MainWindow::loadProjectTree()
         });
         selectNode(top);
     }
-    m_state.tree.setTreeModified(false);
+    m_state.tree.setTreeModified(putBack);
     // Only a project that opened becomes the last project.
     if (ok)
         m_state.lastProject = m_state.projectFolder;
@@ -340,8 +367,10 @@ bool MainWindow::openProject(const QString &path)
             m_ui.inform(found.message, found.caption, this);
         } else {
             m_state.setProject(p);
-            updateTitle();
-            opened = loadProjectTree();
+            if (lockProject()) {
+                updateTitle();
+                opened = loadProjectTree();
+            }
         }
     }
     if (!opened) {
@@ -354,8 +383,35 @@ bool MainWindow::openProject(const QString &path)
     return opened;
 }
 
+bool MainWindow::lockProject()
+{
+    LockHolder holder;
+    QString why;
+    switch (m_state.lock.acquire(m_state.projectFolder, &holder, &why)) {
+    case ProjectLock::Outcome::Taken:
+        m_state.setReadOnly(false);
+        return true;
+    case ProjectLock::Outcome::Held:
+        why = ProjectLock::heldMessage(m_state.projectFolder, holder);
+        break;
+    case ProjectLock::Outcome::Failed:
+        why += u"\n\nWithout it no change to the project can be kept safe from another program."_s;
+        break;
+    }
+    const int answer = m_ui.message(why + u"\n\nOpen the project read-only? Nothing in it is "
+                                          u"then changed."_s,
+                                    u"Project in use"_s, Interaction::Icon::Question,
+                                    Interaction::OpenReadOnly | Interaction::Cancel, this);
+    if (answer != Interaction::OpenReadOnly)
+        return false;
+    m_state.setReadOnly(true);
+    return true;
+}
+
 void MainWindow::saveProject()
 {
+    if (m_state.readOnly())
+        return;
     if (m_state.reindexPending)
         reindexCatalogs();
     if (m_state.tree.treeModified())
@@ -365,9 +421,13 @@ void MainWindow::saveProject()
 void MainWindow::closeProject()
 {
     m_treeView->collapseAll();
-    if (m_state.reindexPending)
+    if (m_state.readOnly()) {
+        // Nothing of a read-only project is written; the tree is only let go.
+        m_state.tree.clear();
+    } else if (m_state.reindexPending) {
         reindexCatalogs();
-    if (m_state.hasProject() && !writeNodeFile(true)) {
+    }
+    if (m_state.hasProject() && !m_state.readOnly() && !writeNodeFile(true)) {
         // The node file could not be written: closing now would lose the tree's changes. The
         // project stays open so the user can free the disk or folder and save again.
         return;
@@ -422,7 +482,7 @@ void MainWindow::becomeActive()
 {
     setCommandState(m_treeView->currentIndex().isValid());
     updateLastProjectItem();
-    m_treeView->setDragEnabled(!m_state.codingOpen);
+    m_treeView->setDragEnabled(!m_state.codingOpen && !m_state.readOnly());
     // A pending reindex stays pending: the commands that read catalogs reindex first.
 }
 

@@ -116,6 +116,11 @@ private:
     void updateLastProjectItem();
     void setStatus(const QString &text);
     void notAvailable();
+    // Takes the open project's lock; when another program holds it (or none can be taken)
+    // asks whether to open the project read-only. False when the user declines.
+    bool lockProject();
+    // Turns off the commands that change the project while it is open read-only.
+    void applyReadOnly();
     void chooseDefaultFont();
     int helpContextAt(QObject *o) const;
 

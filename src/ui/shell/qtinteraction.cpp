@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 static QWidget *dialogParent(QWidget *parent)
 {
@@ -49,7 +50,12 @@ int QtInteraction::message(const QString &text, const QString &caption, Icon ico
     if (buttons & No)
         std |= QMessageBox::No;
     box.setStandardButtons(std);
+    QAbstractButton *readOnly = nullptr;
+    if (buttons & OpenReadOnly)
+        readOnly = box.addButton(QStringLiteral("Open read-only"), QMessageBox::AcceptRole);
     box.exec();
+    if (readOnly && box.clickedButton() == readOnly)
+        return OpenReadOnly;
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok:
         return Ok;

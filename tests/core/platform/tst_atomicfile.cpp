@@ -135,14 +135,19 @@ private Q_SLOTS:
         make(u"first_txt_home.cat"_s, true);
         make(u"notes.txt.abcdef"_s, true); // not a file of ours
         make(u"Alpha.nod.damaged-20260101-101010"_s, true);
+        make(u"morla.lock.stale-7259"_s, true); // a lock takeover cut short
+        make(u"morla.lock.new-Zx81Qa"_s, true); // a lock never linked into place
+        make(u"morla.lock"_s, true);            // the lock itself is no leftover
         const QStringList removed = removeLeftoverTemporaries(dir.path());
         QCOMPARE(
             QSet<QString>(removed.begin(), removed.end()),
-            (QSet<QString>{u"first_txt_home.cat.Ab12Cd"_s, u"Alpha.nod.x1Y2z3"_s, u"_$tbl.MDX"_s}));
+            (QSet<QString>{u"first_txt_home.cat.Ab12Cd"_s, u"Alpha.nod.x1Y2z3"_s, u"_$tbl.MDX"_s,
+                           u"morla.lock.stale-7259"_s, u"morla.lock.new-Zx81Qa"_s}));
         QStringList left = QDir(dir.path()).entryList(QDir::Files);
         left.sort();
         QCOMPARE(left, (QStringList{u"Alpha.nod.damaged-20260101-101010"_s, u"first_txt_home.cat"_s,
-                                    u"notes.txt.abcdef"_s, u"second_txt_home.cat.Qw3rTy"_s}));
+                                    u"morla.lock"_s, u"notes.txt.abcdef"_s,
+                                    u"second_txt_home.cat.Qw3rTy"_s}));
     }
 };
 

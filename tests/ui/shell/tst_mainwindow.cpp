@@ -1,4 +1,5 @@
 #include "core/nodes/nodefile.h"
+#include "core/platform/dbase/dbftable.h"
 #include "core/platform/settings.h"
 #include "core/variables/variabletable.h"
 #include "support/core/testregistry.h"
@@ -10,7 +11,9 @@
 #include "ui/tree/nodetreemodel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -305,6 +308,103 @@ private Q_SLOTS:
         morlatest::trigger(f.w.get(), "LastProject");
         QCOMPARE(f.w->state().projectFolder, alpha);
         QCOMPARE(f.w->windowTitle(), u"Velmoran Morla - using project Alpha"_s);
+    }
+
+    // The window holds the project's lock while it is open; a project another program holds
+    // opens read-only when the user asks for it, and then nothing in it is written.
+    void lock_takenWhileOpen_heldByAnotherOffersReadOnly_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("open read-only") << int(Interaction::OpenReadOnly);
+        QTest::newRow("cancel") << int(Interaction::Cancel);
+    }
+    void lock_takenWhileOpen_heldByAnotherOffersReadOnly()
+    {
+        QFETCH(int, answer);
+        Fixture f;
+        QVERIFY(f.open());
+        const QString folder = f.dir.filePath(u"Alpha.mpf"_s);
+        const QString lockFile = folder + u"/morla.lock"_s;
+        const QByteArray ours =
+            "pid=" + QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+        QVERIFY(morlatest::readAll(lockFile).contains(ours));
+        morlatest::trigger(f.w.get(), "Close");
+        QVERIFY(!QFileInfo::exists(lockFile));
+
+        const QByteArray theirs = "Morla project lock\nuser=bob\nhost=fileserver-7\npid=4242\n"
+                                  "program=morla\nsince=2026-03-01T09:15:00Z\n";
+        morlatest::writeAll(lockFile, theirs);
+        auto folderBytes = [&folder] {
+            QMap<QString, QByteArray> out;
+            for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+                out.insert(name, morlatest::readAll(folder + u'/' + name));
+            return out;
+        };
+        const auto before = folderBytes();
+        f.ui.answerButton(answer);
+        const bool opened = f.w->openProject(folder);
+        const auto &asked = f.ui.log().last();
+        QCOMPARE(asked.buttons, int(Interaction::OpenReadOnly | Interaction::Cancel));
+        QVERIFY2(asked.text.contains(u"in use by bob on fileserver-7 (process 4242"_s),
+                 qPrintable(asked.text));
+        QCOMPARE(opened, answer == Interaction::OpenReadOnly);
+        if (!opened) {
+            QVERIFY(!f.w->state().hasProject());
+            QCOMPARE(f.w->windowTitle(), u"Velmoran Morla"_s);
+        } else {
+            f.w->setCommandState(true);
+            QCOMPARE(f.w->windowTitle(), u"Velmoran Morla - using project Alpha (read-only)"_s);
+            for (const char *name : {"Edit", "Code", "Save", "PopName", "PopAddSub"})
+                QVERIFY2(!f.a(name)->isEnabled(), name);
+            QVERIFY(f.a("Retrieve")->isEnabled());
+            f.w->selectNode(f.w->state().tree.findNodeById(5));
+            QVERIFY(!f.a("PopName")->isEnabled());
+            // A change made anyway is not written on closing.
+            f.w->state().tree.setTreeModified(true);
+            morlatest::trigger(f.w.get(), "Close");
+            QVERIFY(!f.w->state().hasProject());
+        }
+        QCOMPARE(morlatest::readAll(folder + u"/Alpha.nod"_s), kSample);
+        QCOMPARE(folderBytes(), before); // their lock included
+    }
+
+    // A folder damaged by hand opens with a warning naming each finding: a text node the node
+    // file lost is put back from the files table (and written on closing), a memo folder that
+    // is a file is named.
+    void openProject_damagedFolder_warnsAndPutsBackLostTextNode()
+    {
+        Fixture f;
+        const QString folder = makeProject(f.dir, kSample);
+        {
+            DbfTable t;
+            QVERIFY(t.open(folder + u"/db1.dbf"_s));
+            QVERIFY(t.appendRow(
+                {{kFieldIx, 0}, {kFieldId, 2}, {kFieldName, u"/home/ann/interview1.rtf"_s}}));
+            QVERIFY(t.appendRow(
+                {{kFieldIx, 1}, {kFieldId, 3}, {kFieldName, u"/home/ann/notes.txt"_s}}));
+            QVERIFY(t.appendRow(
+                {{kFieldIx, 2}, {kFieldId, 12}, {kFieldName, u"/home/ann/lost.txt"_s}}));
+        }
+        morlatest::writeAll(folder + u"/memo3"_s, "not a folder");
+        f.ui.answerButton(Interaction::Ok);
+        QVERIFY(f.w->openProject(folder));
+        QCOMPARE(f.ui.log().last().caption, u"Warning"_s);
+        const QString said = f.ui.lastText();
+        QVERIFY2(said.contains(u"The node file lacked node 12 \"/home/ann/lost.txt\""_s) &&
+                     said.contains(u"memo3 of the text /home/ann/notes.txt is not a folder"_s),
+                 qPrintable(said));
+        ProjectSession &s = f.w->state();
+        const Node *lost = s.tree.findNodeById(12);
+        QVERIFY(lost);
+        QCOMPARE(lost->parent(), s.tree.filesNode());
+        QCOMPARE(s.tree.filesNode()->childCount(), 3);
+        QVERIFY(s.tree.treeModified());
+        QVERIFY(s.tree.nextNodeId() > 12);
+        f.w->setCommandState(true);
+        morlatest::trigger(f.w.get(), "Close");
+        QVERIFY(morlatest::readAll(folder + u"/Alpha.nod"_s)
+                    .contains("12 2 0 8421376 0 /home/ann/lost.txt"));
+        QCOMPARE(morlatest::readAll(folder + u"/memo3"_s), QByteArray("not a folder"));
     }
 
     void close_nodeFileUnwritable_keepsProjectOpen()

@@ -196,6 +196,13 @@ QString DbfTable::indexPath(const QString &tablePath)
 
 bool DbfTable::remove(const QString &path, QString *error)
 {
+    if (isInReadOnlyFolder(path)) {
+        QString why;
+        checkWritableTarget(path, &why);
+        if (error)
+            *error = why;
+        return false;
+    }
     const QString mdx = findIndexFile(path);
     QFile table(path);
     if (table.exists() && !table.remove()) {

@@ -1,0 +1,173 @@
+// Project folders damaged the way users damage them: the project still opens, says what is
+// wrong naming the file, and loses nothing more than the damage.
+#include "core/catalog/catalogfilename.h"
+#include "support/core/testregistry.h"
+#include "support/core/testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+morlatest::ProgramRun morlaCli(const QStringList &args)
+{
+    return morlatest::runProgram(QStringLiteral(MORLA_CLI), args);
+}
+
+// P.mpf with two texts, Anger (4) and Work (5), four codings, a segment memo of the first
+// text (folder memo2) and a node memo.
+struct Project
+{
+    QTemporaryDir dir;
+    QString folder;
+    QString t1, t2;
+    bool ok = true;
+
+    Project()
+    {
+        folder = dir.filePath(u"P.mpf"_s);
+        t1 = dir.filePath(u"t1.txt"_s);
+        t2 = dir.filePath(u"t2.txt"_s);
+        morlatest::writeAll(t1, "First line of the interview.\nSecond line, about work and "
+                                "pay.\nThird line.\n");
+        morlatest::writeAll(t2, "Another text here.\n");
+        const QList<QStringList> steps = {
+            {u"new"_s, dir.path(), u"P"_s, t1, t2},
+            {u"add-node"_s, folder, u"1"_s, u"Anger"_s, u"--side"_s},
+            {u"add-node"_s, folder, u"4"_s, u"Work"_s, u"--side"_s},
+            {u"code"_s, folder, t1, u"0"_s, u"10"_s, u"5"_s},
+            {u"code"_s, folder, t1, u"20"_s, u"40"_s, u"4"_s},
+            {u"code"_s, folder, t1, u"5"_s, u"30"_s, u"4"_s},
+            {u"code"_s, folder, t2, u"0"_s, u"5"_s, u"4"_s},
+        };
+        for (const QStringList &s : steps)
+            ok = ok && morlaCli(s).status == 0;
+        QDir().mkpath(folder + u"/memo2"_s);
+        morlatest::writeAll(folder + u"/memo2/mem00001.rtf"_s, "{\\rtf1 A memo.\\par}");
+    }
+    QString catalog1() const { return catalogFileName(folder, t1); }
+    QString path(const QString &name) const { return folder + u'/' + name; }
+};
+
+// The catalog lines without their chain fields: begin, end, node, number.
+QStringList codings(const QByteArray &catalog)
+{
+    QStringList out;
+    for (const QByteArray &line : catalog.split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 7 && f.at(2) != "0")
+            out << QString::fromLatin1(f.at(0) + ' ' + f.at(1) + ' ' + f.at(2) + ' ' + f.at(3));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestDamagedCli final : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void damagedFolder_opensSaysWhatAndKeepsTheRest_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QStringList>("args"); // after the folder; T1 stands for the text
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("catalog cut mid-line")
+            << u"catalog cut"_s << QStringList{u"code"_s, u"T1"_s, u"1"_s, u"3"_s, u"4"_s} << 0
+            << u"the line was left out"_s;
+        QTest::newRow("node file lost a line")
+            << u"node line lost"_s << QStringList{u"rename"_s, u"5"_s, u"Job"_s} << 0
+            << u"The node file lacked node 3"_s;
+        QTest::newRow("files table of another project")
+            << u"foreign table"_s << QStringList{u"retrieve"_s, u"4"_s} << 0
+            << u"db1.dbf of node \"files\" does not belong to this project"_s;
+        QTest::newRow("text vanished")
+            << u"text vanished"_s << QStringList{u"code"_s, u"T1"_s, u"1"_s, u"3"_s, u"4"_s} << 1
+            << u"Cannot read the text file "_s;
+        QTest::newRow("text became binary")
+            << u"text binary"_s << QStringList{u"retrieve"_s, u"4"_s} << 0
+            << u"t1.txt holds no text"_s;
+        QTest::newRow("memo folder is a file")
+            << u"memo file"_s << QStringList{u"retrieve"_s, u"--memos"_s, u"4"_s} << 0
+            << u"memo2 of the text"_s;
+    }
+    void damagedFolder_opensSaysWhatAndKeepsTheRest()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        Project p;
+        QVERIFY(p.ok);
+        const QByteArray catalog = morlatest::readAll(p.catalog1());
+        const QByteArray nod = morlatest::readAll(p.path(u"P.nod"_s));
+        const QByteArray table = morlatest::readAll(p.path(u"db1.dbf"_s));
+        QByteArray damaged;
+        if (damage == u"catalog cut"_s) {
+            // Cut in the middle of the third segment's line.
+            const qsizetype at = catalog.indexOf('\n', catalog.indexOf('\n') + 1);
+            damaged = catalog.left(at + 1 + 9);
+            morlatest::writeAll(p.catalog1(), damaged);
+        } else if (damage == u"node line lost"_s) {
+            QList<QByteArray> lines = nod.split('\n');
+            lines.removeAt(3); // node 3, the second text
+            morlatest::writeAll(p.path(u"P.nod"_s), lines.join('\n'));
+        } else if (damage == u"foreign table"_s) {
+            QTemporaryDir other;
+            const QString t = other.filePath(u"elsewhere.txt"_s);
+            morlatest::writeAll(t, "Some other text.\n");
+            QCOMPARE(morlaCli({u"new"_s, other.path(), u"Q"_s, t}).status, 0);
+            damaged = morlatest::readAll(other.filePath(u"Q.mpf/db1.dbf"_s));
+            morlatest::writeAll(p.path(u"db1.dbf"_s), damaged);
+            QFile::remove(p.path(u"db1.MDX"_s));
+        } else if (damage == u"text vanished"_s) {
+            QFile::remove(p.t1);
+        } else if (damage == u"text binary"_s) {
+            QByteArray binary("\x7F"
+                              "ELF\x02\x01\x01",
+                              7);
+            binary += QByteArray(200, '\0') + "garbage";
+            morlatest::writeAll(p.t1, binary);
+        } else if (damage == u"memo file"_s) {
+            QDir(p.path(u"memo2"_s)).removeRecursively();
+            morlatest::writeAll(p.path(u"memo2"_s), "not a folder");
+        }
+
+        args.replaceInStrings(u"T1"_s, p.t1);
+        args.insert(1, p.folder);
+        const morlatest::ProgramRun r = morlaCli(args);
+        QVERIFY2(r.status == status, qPrintable(r.err));
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+
+        // Nothing but the damage is lost.
+        if (damage == u"catalog cut"_s) {
+            const QStringList now = codings(morlatest::readAll(p.catalog1()));
+            for (const QString &c : codings(damaged.left(damaged.lastIndexOf('\n'))))
+                QVERIFY2(now.contains(c), qPrintable(c));
+            const QStringList kept =
+                QDir(p.folder).entryList({QFileInfo(p.catalog1()).fileName() + u".damaged-*"_s});
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(morlatest::readAll(p.path(kept.first())), damaged);
+        } else if (damage == u"node line lost"_s) {
+            QCOMPARE(morlatest::readAll(p.path(u"P.nod"_s)),
+                     QByteArray(nod).replace("Work", "Job"));
+            QCOMPARE(morlatest::readAll(p.path(u"db1.dbf"_s)), table);
+        } else if (damage == u"foreign table"_s) {
+            QCOMPARE(morlatest::readAll(p.path(u"db1.dbf"_s)), damaged);
+        } else if (damage == u"memo file"_s) {
+            QCOMPARE(morlatest::readAll(p.path(u"memo2"_s)), QByteArray("not a folder"));
+        }
+        if (damage != u"catalog cut"_s)
+            QCOMPARE(morlatest::readAll(p.catalog1()), catalog);
+        const morlatest::ProgramRun tree = morlaCli({u"print-tree"_s, p.folder});
+        QCOMPARE(tree.status, 0);
+    }
+};
+
+MORLA_TEST(TestDamagedCli)
+#include "tst_damagedcli.moc"
