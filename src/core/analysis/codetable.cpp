@@ -119,7 +119,7 @@ bool appendFileCounts(QStringList &lines, AnalysisRun &run, QString *error)
         const std::unique_ptr<Catalog> cat = run.openCatalog(f, error);
         if (!cat)
             return false;
-        cat->countByNode();
+        cat->countByNode(columns);
         FileRow fr;
         if (filesTable && r < filesTable->rowCount())
             fr.seq = filesTable->dbf().value(r, 3).toLongLong();
@@ -139,7 +139,10 @@ bool appendFileCounts(QStringList &lines, AnalysisRun &run, QString *error)
                        num(columns[k]->data.id, 3) + u" L"_s;
         lines << u" File \\ Node ID's"_s << heading << QString();
         for (const FileRow &fr : rows) {
-            QString line = u' ' + num(fr.seq, 3) + u' ';
+            QString line;
+            // Room for the usual widths, so that the pieces do not reallocate the line.
+            line.reserve(5 + 13 * (to - from));
+            line += u' ' + num(fr.seq, 3) + u' ';
             for (int k = from; k < to; ++k)
                 line +=
                     u' ' + num(fr.counts[k].first, 5) + u' ' + num(fr.counts[k].second, 5) + u' ';

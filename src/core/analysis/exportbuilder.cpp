@@ -82,7 +82,7 @@ ExportBuild buildExportData(AnalysisRun &run, Node *selected, bool accumulated)
                 b.error = error;
                 return b;
             }
-            cat->countByNode();
+            cat->countByNode(nodes);
             ExportRecord rec;
             fillColumns(rec, d, table, row);
             for (const Node *n : nodes)

@@ -170,6 +170,11 @@ Segment *Catalog::findSegment(qint32 number) const
 
 void Catalog::countByNode() const
 {
+    countByNode(m_context.tree->nodesInOrder());
+}
+
+void Catalog::countByNode(std::span<Node *const> nodes) const
+{
     // One pass over the segments, then one over the nodes, instead of a pass over all segments
     // for every node.
     QHash<qint32, std::pair<qint64, qint64>> byId;
@@ -179,7 +184,7 @@ void Catalog::countByNode() const
         c.second += qint64(s->m_end) - s->m_begin + 1;
     }
     auto clamp = [](qint64 v) { return qint32(std::clamp<qint64>(v, kInt32Min, kInt32Max)); };
-    for (Node *n : m_context.tree->nodesInOrder()) {
+    for (Node *n : nodes) {
         const auto it = byId.constFind(n->data.id);
         n->data.segCount = it == byId.cend() ? 0 : clamp(it->first);
         n->data.segLength = it == byId.cend() ? 0 : clamp(it->second);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CodingCounter;
@@ -106,6 +107,9 @@ public:
     // Sets segCount and segLength of every node of the tree from this catalog: the number of
     // segments coded with a node of the same identifier, and their lengths end - begin + 1.
     void countByNode() const;
+    // The same for the given nodes only; the other nodes keep what they had. For the counts of
+    // a few nodes in each of many catalogs, without a walk over the whole tree for each.
+    void countByNode(std::span<Node *const> nodes) const;
 
     // The first segment coded with node in node order (disregarded or not), or null; the walk
     // over a node's segments goes on with next(byNode) while the node stays the same.

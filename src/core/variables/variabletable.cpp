@@ -83,16 +83,37 @@ void VariableTable::setColumnSetting(int field, bool hidden, bool readOnly)
         m_readOnly.append(field);
 }
 
-int VariableTable::findRowByName(const QString &name, Qt::CaseSensitivity cs) const
+const VariableTable::NameIndex &VariableTable::nameIndex() const
 {
     const int field = m_table.fieldIndex(kFieldName);
-    if (field < 0)
-        return -1;
-    for (int row = 0; row < m_table.rowCount(); ++row) {
-        if (m_table.value(row, field).toString().compare(name, cs) == 0)
-            return row;
+    const quint64 stamp = m_table.changeStamp(field);
+    if (m_names.built && m_names.stamp == stamp)
+        return m_names;
+    m_names.exact.clear();
+    m_names.folded.clear();
+    if (field >= 0) {
+        const int rows = m_table.rowCount();
+        m_names.exact.reserve(rows);
+        m_names.folded.reserve(rows);
+        // Last row first, so that of rows with the same name the first is kept.
+        for (int row = rows - 1; row >= 0; --row) {
+            const QString name = m_table.value(row, field).toString();
+            m_names.folded.insert(name.toCaseFolded(), row);
+            m_names.exact.insert(name, row);
+        }
     }
-    return -1;
+    m_names.stamp = stamp;
+    m_names.built = true;
+    return m_names;
+}
+
+int VariableTable::findRowByName(const QString &name, Qt::CaseSensitivity cs) const
+{
+    const NameIndex &index = nameIndex();
+    // Names equal without regard to case are those whose case-folded forms are equal.
+    if (cs == Qt::CaseSensitive)
+        return index.exact.value(name, -1);
+    return index.folded.value(name.toCaseFolded(), -1);
 }
 
 bool VariableTable::addToNumCod(int row, int delta)

@@ -3,6 +3,7 @@
 #include "core/nodes/nodedata.h"
 #include "core/platform/dbase/dbftable.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -69,7 +70,8 @@ public:
     void setColumnSetting(int field, bool hidden, bool readOnly);
 
     // The first row whose "Name" equals name, or -1 (a row that is not found leaves its count
-    // as it is; the catalogs count by this).
+    // as it is; the catalogs count by this). The rows are looked up by name in a map made at
+    // the first search and made anew after the rows or their names change.
     int findRowByName(const QString &name, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
     // Adds delta to the row's "NumCod" (an empty count counts as 0), or sets it. The column is
     // read-only in the window only; the program writes it here.
@@ -77,8 +79,19 @@ public:
     bool setNumCod(int row, int count);
 
 private:
+    // The first row of each name, as it is and case-folded, as of the Name column's stamp.
+    struct NameIndex
+    {
+        quint64 stamp = 0;
+        bool built = false;
+        QHash<QString, int> exact;
+        QHash<QString, int> folded;
+    };
+    const NameIndex &nameIndex() const;
+
     QString m_path;
     DbfTable m_table;
+    mutable NameIndex m_names;
     mutable QString m_error;
     QList<int> m_hidden;
     QList<int> m_readOnly;

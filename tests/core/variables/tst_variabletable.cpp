@@ -235,6 +235,46 @@ private Q_SLOTS:
         QVERIFY(t->errorString().contains(u"no row 4"_s));
     }
 
+    void findRowByName_followsEveryChangeOfTheRows()
+    {
+        Fixture f;
+        VariableTable *t = f.table(f.files());
+        DbfTable &dbf = t->dbf();
+        QCOMPARE(t->findRowByName(u"/t/two.rtf"_s), 1);
+        // Rows added, one of them a second "two" and one differing from "four" in case only:
+        // the first of equal names is found.
+        QVERIFY(dbf.appendRows({{{kFieldName, u"/t/four.rtf"_s}},
+                                {{kFieldName, u"/t/two.rtf"_s}},
+                                {{kFieldName, u"/T/Four.rtf"_s}}}));
+        QCOMPARE(t->findRowByName(u"/t/four.rtf"_s), 3);
+        QCOMPARE(t->findRowByName(u"/t/two.rtf"_s), 1);
+        QCOMPARE(t->findRowByName(u"/T/Four.rtf"_s), 5);
+        QCOMPARE(t->findRowByName(u"/T/FOUR.RTF"_s), -1);
+        QCOMPARE(t->findRowByName(u"/T/FOUR.RTF"_s, Qt::CaseInsensitive), 3);
+        // A row renamed: its old name leads to the later row that has it.
+        QVERIFY(dbf.setValue(1, kFieldName, u"/t/renamed.rtf"_s));
+        QCOMPARE(t->findRowByName(u"/t/two.rtf"_s), 4);
+        QCOMPARE(t->findRowByName(u"/T/RENAMED.rtf"_s, Qt::CaseInsensitive), 1);
+        QVERIFY(t->setNumCod(1, 3)); // another column: the names stay
+        QCOMPARE(t->findRowByName(u"/t/renamed.rtf"_s), 1);
+        // Rows removed through a rebuild, which reopens the table.
+        f.tree.removeNode(f.files()->child(0));
+        QVERIFY(syncVariableTable(f.tree, f.files(), f.folder).rebuilt);
+        QCOMPARE(t->findRowByName(u"/t/two.rtf"_s), 0);
+        QCOMPARE(t->findRowByName(u"/t/three.rtf"_s), 1);
+        QCOMPARE(t->findRowByName(u"/t/one.rtf"_s), -1);
+        QCOMPARE(t->findRowByName(u"/t/four.rtf"_s, Qt::CaseInsensitive), -1);
+        // A name written through another handle, read again.
+        {
+            DbfTable other;
+            QVERIFY(other.open(f.path(1)));
+            QVERIFY(other.setValue(0, kFieldName, u"/t/outside.rtf"_s));
+        }
+        QVERIFY(dbf.refresh());
+        QCOMPARE(t->findRowByName(u"/t/outside.rtf"_s), 0);
+        QCOMPARE(t->findRowByName(u"/t/two.rtf"_s), -1);
+    }
+
     void openVariableTables_opensEveryValuesNode()
     {
         Fixture f;

@@ -234,6 +234,7 @@ bool DbfTable::load(const QByteArray &b)
     m_records = records;
     m_rows = rows;
     m_damage = damage;
+    rowsChanged();
     return true;
 }
 
@@ -245,6 +246,7 @@ void DbfTable::close()
     m_columns.clear();
     m_records.clear();
     m_rows.clear();
+    rowsChanged();
     m_indexes.clear();
     m_recordLength = 0;
     m_recordCount = 0;
@@ -398,6 +400,17 @@ QList<int> DbfTable::recordsInKeyOrder(const Column &c) const
 
 // ---------------------------------------------------------------------------------------------
 // Finding and ordering
+
+void DbfTable::rowsChanged()
+{
+    m_rowsChanged = ++m_changes;
+    m_columnChanged.clear();
+}
+
+quint64 DbfTable::changeStamp(int field) const
+{
+    return std::max(m_rowsChanged, m_columnChanged.value(field, 0));
+}
 
 int DbfTable::findRow(const QString &field, const QVariant &value, int from) const
 {

@@ -92,6 +92,11 @@ public:
     bool appendRow(const QVariantMap &values = {});
     bool appendRows(const QList<QVariantMap> &rows);
 
+    // A number that changes whenever the rows or the values of column field may have changed
+    // (the table read, rebuilt or closed, rows added, a value of the column set); caches of a
+    // column's values compare it with the one they were built at.
+    quint64 changeStamp(int field) const;
+
     // The first row from `from` on whose column equals value, or -1.
     int findRow(const QString &field, const QVariant &value, int from = 0) const;
     // All rows in the order of an index tag: by key, equal keys in file order. Empty when the
@@ -143,6 +148,7 @@ private:
     void markIndexes(QByteArray *header) const;
     QByteArray stampedHeader(quint32 count) const;
     bool indexTouched(const QVariantMap &values) const;
+    void rowsChanged();
 
     static bool checkIndexes(const QList<DbfField> &fields, const QList<DbfIndex> &indexes,
                              QString *why);
@@ -160,7 +166,10 @@ private:
     QByteArray m_records; // every record, deleted ones too
     QList<int> m_rows;    // record indexes of the rows (records not deleted)
     QList<DbfIndex> m_indexes;
-    quint64 m_fileId = 0;      // identity of the file loaded, checked before writing in place
-    QString m_damage;          // what was wrong with the file as read; cleared once it is kept
-    bool m_indexStale = false; // the index file is made anew at the next write
+    quint64 m_fileId = 0;           // identity of the file loaded, checked before writing in place
+    QString m_damage;               // what was wrong with the file as read; cleared once it is kept
+    bool m_indexStale = false;      // the index file is made anew at the next write
+    quint64 m_changes = 0;          // changes so far, for changeStamp()
+    quint64 m_rowsChanged = 0;      // the change that last touched every column
+    QList<quint64> m_columnChanged; // the change that last set a value of each column
 };

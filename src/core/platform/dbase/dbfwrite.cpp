@@ -128,6 +128,7 @@ bool DbfTable::refresh()
     std::swap(m_indexStale, fresh.m_indexStale);
     std::swap(m_damage, fresh.m_damage);
     std::swap(m_fileId, fresh.m_fileId);
+    rowsChanged();
     return true;
 }
 
@@ -215,6 +216,13 @@ bool DbfTable::updateRow(int row, const QVariantMap &values)
         return false;
     m_records.replace(qsizetype(r) * m_recordLength, m_recordLength, rec);
     m_header = header;
+    ++m_changes;
+    m_columnChanged.resize(m_columns.size());
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int field = fieldIndex(it.key());
+        if (field >= 0)
+            m_columnChanged[field] = m_changes;
+    }
     return (!indexTouched(values) && !m_indexStale) || writeIndex();
 }
 
@@ -254,6 +262,7 @@ bool DbfTable::appendRows(const QList<QVariantMap> &rows)
     m_records += added;
     m_recordCount = count;
     m_header = header;
+    rowsChanged();
     return writeIndex();
 }
 
@@ -389,5 +398,6 @@ bool DbfTable::copyRows(const DbfTable &source, CopyMode mode, const QString &ke
     m_recordCount = count;
     m_rows = rows;
     m_header = header;
+    rowsChanged();
     return writeIndex();
 }
