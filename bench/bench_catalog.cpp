@@ -1,6 +1,7 @@
 // Catalog reading, writing, adding and removing on generated catalogs: a tree of 200 codes and
 // one text, with segments spread densely over the text (20 positions per segment), 10 to 500
 // positions long.
+#include "benchmain.h"
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfilename.h"
 #include "core/nodes/nodetree.h"
@@ -285,4 +286,7 @@ BENCHMARK(BM_assignLevels)
     ->Complexity();
 BENCHMARK(BM_catalogMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return runBenchmarks(argc, argv);
+}

@@ -1,6 +1,7 @@
 // The dBase layer on generated variable tables: opening, finding a row by name, one edit with
 // and without an index key changing (each flushed to disk; the index file is rewritten whole
 // when a key changes), and the rebuild of a table through the batch move.
+#include "benchmain.h"
 #include "core/platform/dbase/dbftable.h"
 
 #include <QTemporaryDir>
@@ -131,4 +132,7 @@ BENCHMARK(BM_RebuildByBatchMove)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmar
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return runBenchmarks(argc, argv);
+}

@@ -10,6 +10,7 @@
 //
 // Build and run: cmake --preset bench && cmake --build build-bench --target bench_project &&
 // build-bench/bench/bench_project
+#include "benchmain.h"
 #include "corpus.h"
 
 #include "core/analysis/analysisrun.h"
@@ -19,7 +20,6 @@
 #include "core/analysis/spsssyntax.h"
 #include "core/catalog/catalogreindex.h"
 #include "core/nodes/nodetree.h"
-#include "core/platform/memorytuning.h"
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectsession.h"
 #include "core/retrieval/retrievalreport.h"
@@ -27,7 +27,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -241,15 +240,5 @@ BENCHMARK(BM_Coincidence)->Apply(sizes);
 
 int main(int argc, char **argv)
 {
-    // As the programs themselves run.
-    keepFreedMemoryForReuse();
-    // Rich Text loading and the retrieval report need Qt's GUI classes, never a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -4,16 +4,15 @@
 // window does); BM_ReadTexts reads them as the retrieval does (a plain text's catalog text
 // alone); BM_Retrieval runs a three-node chain over the whole project, building the report in
 // memory. Each reports the process's peak resident memory so far.
+#include "benchmain.h"
 #include "core/catalog/catalog.h"
 #include "core/nodes/nodetree.h"
-#include "core/platform/memorytuning.h"
 #include "core/project/projectsession.h"
 #include "core/retrieval/retrievalreport.h"
 #include "core/text/loadedtext.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -231,16 +230,5 @@ BENCHMARK(BM_Retrieval)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    // As the programs themselves run.
-    keepFreedMemoryForReuse();
-    // QTextDocument needs Qt's GUI classes, never a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    project(); // generated before the first measurement
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] { project(); });
 }

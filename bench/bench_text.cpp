@@ -7,13 +7,12 @@
 // file (the yardstick; skipped when unrtf is not installed).
 //
 // Build and run: cmake --preset bench && cmake --build build-bench && build-bench/bench/bench_text
-#include "core/platform/memorytuning.h"
+#include "benchmain.h"
 #include "core/text/loadedtext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -264,15 +263,5 @@ BENCHMARK(BM_UnrtfText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    // As the programs themselves run.
-    keepFreedMemoryForReuse();
-    // QTextDocument needs Qt's GUI classes, never a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
