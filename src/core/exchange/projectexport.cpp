@@ -137,15 +137,21 @@ public:
         w.writeDefaultNamespace(kCodebookNamespace);
         w.writeStartElement(kCodebookNamespace, u"CodeBook"_s);
         w.writeAttribute(u"origin"_s, u"Morla"_s);
-        w.writeStartElement(u"Codes"_s);
-        for (const auto &c : m_tree.topNode()->children()) {
-            if (isCode(c.get()))
-                writeCode(w, c.get(), true);
-        }
-        w.writeEndElement();
+        writeCodes(w, true);
         w.writeEndElement();
         w.writeEndDocument();
         return out;
+    }
+
+    // The Codes element: every code below the top node, nested as in the tree.
+    void writeCodes(QXmlStreamWriter &w, bool codebook)
+    {
+        w.writeStartElement(u"Codes"_s);
+        for (const auto &c : m_tree.topNode()->children()) {
+            if (isCode(c.get()))
+                writeCode(w, c.get(), codebook);
+        }
+        w.writeEndElement();
     }
 
     bool projectArchive(QByteArray *archive)
@@ -173,12 +179,7 @@ public:
                         [](const auto &c) { return isCode(c.get()); });
         if (anyCode) {
             w.writeStartElement(u"CodeBook"_s);
-            w.writeStartElement(u"Codes"_s);
-            for (const auto &c : m_tree.topNode()->children()) {
-                if (isCode(c.get()))
-                    writeCode(w, c.get(), false);
-            }
-            w.writeEndElement();
+            writeCodes(w, false);
             w.writeEndElement();
         }
         collectVariables();
