@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the dBase table reader and the index file reader. The input is a
 // table file; when it holds the marker "MDXSPLIT", the bytes after it are the table's index
 // file. The readers must never crash or loop, and a table that opens must be walkable: every
-// cell readable, every index order a permutation of the rows, every text cell writable back.
+// cell readable, every index order a permutation of the rows, every text cell writable back
+// unless it holds a line break.
 #include "core/platform/dbase/dbftable.h"
 #include "core/platform/dbase/mdxfile.h"
 
@@ -56,8 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int row = 0; row < t.rowCount(); ++row) {
         for (int f = 0; f < t.fieldCount(); ++f) {
             const QVariant v = t.value(row, f);
-            if (fields[f].type == DbfField::Type::String &&
-                !t.checkValue(fields[f].name, v, nullptr))
+            if (fields[f].type != DbfField::Type::String)
+                continue;
+            // A line break another program left in a cell reads as it stands; writing it back
+            // is refused with a message, as for any text holding one.
+            const QString text = v.toString();
+            const bool lineBreak = text.contains(u'\n') || text.contains(u'\r');
+            QString why;
+            if (t.checkValue(fields[f].name, v, &why) == lineBreak)
+                std::abort();
+            if (lineBreak && !why.contains(QStringLiteral("line break")))
                 std::abort();
         }
     }
