@@ -6,8 +6,9 @@
 
 #include <vector>
 
-// The batch front end's subcommands. Each area registers its own with MORLA_CLI_COMMAND in a
-// cmd_<area>.cpp of this folder; main.cpp dispatches on the first argument.
+// The batch front end's subcommands. Each area registers its own with MORLA_CLI_COMMAND (or
+// MORLA_CLI_TEXT_COMMAND, below) in a cmd_<area>.cpp of this folder; run() dispatches on the
+// first argument.
 namespace cli {
 
 struct Io
@@ -23,6 +24,7 @@ struct Command
     const char *summary; // one line for --help
     int minArgs;
     int maxArgs; // -1: no limit
+    // Null in morla-cli itself for the subcommands the text module runs.
     int (*run)(const QStringList &args, Io &io);
 };
 
@@ -43,6 +45,16 @@ constexpr int exitProjectInUse = 3;
 void setProjectInUse();
 bool projectInUse();
 
+// Runs the subcommand named first in args (the program's arguments after its name): prints the
+// usage on --help or no arguments, refuses an unknown name or a wrong count of arguments, and
+// returns the exit status.
+int run(QStringList args, Io &io);
+
+// Names the application as the settings know it and runs the subcommand of its arguments,
+// with stdout and stderr as UTF-8 streams. Needs a QCoreApplication (or QGuiApplication).
+void nameApplication();
+int runApplication();
+
 // The program's message (a first line, then details after an empty line) on one line:
 // "caption: message: details".
 QString oneLine(const QString &message, const QString &caption = QString());
@@ -54,3 +66,15 @@ QString oneLine(const QString &message, const QString &caption = QString());
 #define MORLA_CLI_COMMAND(...)                                                                     \
     static const cli::Registrar MORLA_CLI_CONCAT(cliRegistrar_,                                    \
                                                  __LINE__)(cli::Command{__VA_ARGS__});
+
+// Subcommands that load texts or lay documents out need Qt's GUI classes, and loading those
+// libraries takes longer than most other subcommands take to run. They register with
+// MORLA_CLI_TEXT_COMMAND: morla-cli itself (built with MORLA_CLI_FRONT) keeps only their names,
+// usage and argument counts, and hands them to the text module, which is built with their
+// code and loaded only for them.
+#ifdef MORLA_CLI_FRONT
+#define MORLA_CLI_TEXT_COMMAND(name, usage, summary, minArgs, maxArgs, run)                        \
+    MORLA_CLI_COMMAND(name, usage, summary, minArgs, maxArgs, nullptr)
+#else
+#define MORLA_CLI_TEXT_COMMAND(...) MORLA_CLI_COMMAND(__VA_ARGS__)
+#endif

@@ -196,12 +196,14 @@ int runCatalog(const QStringList &args, cli::Io &io)
 
 } // namespace
 
-MORLA_CLI_COMMAND("code", "PROJECT-FOLDER TEXT-FILE BEGIN END NODE-ID",
-                  "code the span BEGIN to END (END one past its last character) of a text with "
-                  "a node, as coding a selection does; prints the new segment's number",
-                  5, 5, runCode)
-MORLA_CLI_COMMAND("uncode", "PROJECT-FOLDER TEXT-FILE NUMBER",
-                  "remove the segment with this number from the text's catalog", 3, 3, runUncode)
-MORLA_CLI_COMMAND("catalog", "PROJECT-FOLDER TEXT-FILE",
-                  "print the text's catalog as it would be written, without writing anything", 2, 2,
-                  runCatalog)
+MORLA_CLI_TEXT_COMMAND(
+    "code", "PROJECT-FOLDER TEXT-FILE BEGIN END NODE-ID",
+    "code the span BEGIN to END (END one past its last character) of a text with "
+    "a node, as coding a selection does; prints the new segment's number",
+    5, 5, runCode)
+MORLA_CLI_TEXT_COMMAND("uncode", "PROJECT-FOLDER TEXT-FILE NUMBER",
+                       "remove the segment with this number from the text's catalog", 3, 3,
+                       runUncode)
+MORLA_CLI_TEXT_COMMAND("catalog", "PROJECT-FOLDER TEXT-FILE",
+                       "print the text's catalog as it would be written, without writing anything",
+                       2, 2, runCatalog)

@@ -62,13 +62,16 @@ int runImportArchive(const QStringList &args, cli::Io &io)
 
 } // namespace
 
-MORLA_CLI_COMMAND("export-qdpx", "PROJECT-FOLDER FILE.qdpx",
-                  "write the project as an exchange archive (codes, texts, codings, memos, the "
-                  "files table's variables) for other analysis programs",
-                  2, 2, runExportArchive)
-MORLA_CLI_COMMAND("export-qdc", "PROJECT-FOLDER FILE.qdc",
-                  "write the project's code tree as an exchange codebook", 2, 2, runExportCodebook)
-MORLA_CLI_COMMAND("import-qdpx", "FILE.qdpx PARENT-FOLDER",
-                  "make a new project in PARENT-FOLDER from an exchange archive; prints the new "
-                  "project's folder and lists what could not be carried over",
-                  2, 2, runImportArchive)
+MORLA_CLI_TEXT_COMMAND(
+    "export-qdpx", "PROJECT-FOLDER FILE.qdpx",
+    "write the project as an exchange archive (codes, texts, codings, memos, the "
+    "files table's variables) for other analysis programs",
+    2, 2, runExportArchive)
+MORLA_CLI_TEXT_COMMAND("export-qdc", "PROJECT-FOLDER FILE.qdc",
+                       "write the project's code tree as an exchange codebook", 2, 2,
+                       runExportCodebook)
+MORLA_CLI_TEXT_COMMAND(
+    "import-qdpx", "FILE.qdpx PARENT-FOLDER",
+    "make a new project in PARENT-FOLDER from an exchange archive; prints the new "
+    "project's folder and lists what could not be carried over",
+    2, 2, runImportArchive)

@@ -44,7 +44,8 @@ int runPrestructure(const QStringList &args, cli::Io &io)
 
 } // namespace
 
-MORLA_CLI_COMMAND("prestructure", "PROJECT-FOLDER TEXT-FILE",
-                  "code a text from the codes it was typed with, under the node \"#Subject\"; "
-                  "prints the codes found (\"* \" before a new node) and the number of segments",
-                  2, 2, runPrestructure)
+MORLA_CLI_TEXT_COMMAND(
+    "prestructure", "PROJECT-FOLDER TEXT-FILE",
+    "code a text from the codes it was typed with, under the node \"#Subject\"; "
+    "prints the codes found (\"* \" before a new node) and the number of segments",
+    2, 2, runPrestructure)

@@ -180,12 +180,13 @@ int runSelect(const QStringList &args, cli::Io &io)
 
 } // namespace
 
-MORLA_CLI_COMMAND("retrieve", retrieveUsage,
-                  "retrieve the text (or memos, or both) of a chain of nodes from every active "
-                  "text; prints the report, or writes it as Rich Text with -o",
-                  2, -1, runRetrieve)
-MORLA_CLI_COMMAND("select",
-                  "PROJECT-FOLDER NODE-ID [VARIABLE OP VALUE [and|or VARIABLE OP VALUE]...]",
-                  "mark each child of a values node active when its row meets the conditions "
-                  "(OP: < <= = >= > <>), passive otherwise; no condition activates every child",
-                  2, -1, runSelect)
+MORLA_CLI_TEXT_COMMAND(
+    "retrieve", retrieveUsage,
+    "retrieve the text (or memos, or both) of a chain of nodes from every active "
+    "text; prints the report, or writes it as Rich Text with -o",
+    2, -1, runRetrieve)
+MORLA_CLI_TEXT_COMMAND(
+    "select", "PROJECT-FOLDER NODE-ID [VARIABLE OP VALUE [and|or VARIABLE OP VALUE]...]",
+    "mark each child of a values node active when its row meets the conditions "
+    "(OP: < <= = >= > <>), passive otherwise; no condition activates every child",
+    2, -1, runSelect)

@@ -21,7 +21,8 @@ int runText(const QStringList &args, cli::Io &io)
 
 } // namespace
 
-MORLA_CLI_COMMAND("text", "TEXT-FILE",
-                  "print the catalog text of a text file (UTF-8, line breaks as CR LF): the text "
-                  "whose positions catalogs use",
-                  1, 1, runText)
+MORLA_CLI_TEXT_COMMAND(
+    "text", "TEXT-FILE",
+    "print the catalog text of a text file (UTF-8, line breaks as CR LF): the text "
+    "whose positions catalogs use",
+    1, 1, runText)

@@ -1,35 +1,15 @@
 #include "cli/cli.h"
 #include "core/platform/memorytuning.h"
-#include "core/platform/settings.h"
-#include "core/text/loadedtext.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
-#include <algorithm>
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstring>
-#include <memory>
-
-using namespace Qt::StringLiterals;
+#include <filesystem>
 
 namespace {
-
-void printHelp(QTextStream &out)
-{
-    out << u"Usage: morla-cli SUBCOMMAND ARGUMENTS...\n\n"_s
-        << u"Runs Morla's commands on a project folder without windows. Output goes to stdout\n"_s
-        << u"(UTF-8); errors go to stderr with a non-zero exit status.\n\n"_s
-        << u"Subcommands:\n"_s;
-    auto sorted = cli::commands();
-    std::sort(sorted.begin(), sorted.end(), [](const cli::Command &a, const cli::Command &b) {
-        return qstrcmp(a.name, b.name) < 0;
-    });
-    for (const cli::Command &c : sorted) {
-        out << u"  "_s << QString::fromUtf8(c.name) << u' ' << QString::fromUtf8(c.usage)
-            << u"\n      "_s << QString::fromUtf8(c.summary) << u'\n';
-    }
-    out.flush();
-}
 
 // Qt's own warnings (a missing runtime folder, fonts of the offscreen platform) are not the
 // user's business on the command line; MORLA_CLI_DEBUG=1 shows them.
@@ -39,31 +19,49 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &ms
         fprintf(stderr, "%s\n", qPrintable(msg));
 }
 
-// Subcommands that load no text and lay nothing out: they run without Qt's GUI classes, whose
-// start (the platform plugin, the font configuration) takes longer than most of these commands
-// themselves. Every other subcommand, and any added later, gets them.
-bool needsGuiClasses(const char *subcommand)
+bool runsInTextModule(const char *subcommand)
 {
-    static const char *const coreOnly[] = {
-        "--help",        "-h",
-        "activate",      "add-files",
-        "add-node",      "catalog",
-        "coincidence",   "delete",
-        "erase",         "move",
-        "new",           "pacify",
-        "print-tree",    "reindex",
-        "remove-files",  "rename",
-        "select",        "set-value",
-        "sort",          "spss",
-        "stata",         "table",
-        "table-output",  "tree",
-        "values-create", "values-remove",
-        "variables-add", "variables-remove",
-    };
-    if (!subcommand)
-        return false;
-    return std::none_of(std::begin(coreOnly), std::end(coreOnly),
-                        [&](const char *name) { return std::strcmp(name, subcommand) == 0; });
+    for (const cli::Command &c : cli::commands()) {
+        if (std::strcmp(c.name, subcommand) == 0)
+            return !c.run;
+    }
+    return false;
+}
+
+// Loads the text module and hands this run to it. The module lies beside this program in the
+// build folder, and in the program folder (MORLA_CLI_MODULE_DIR, relative to this program's
+// folder) when installed; nothing else is searched.
+int runInTextModule(int argc, char **argv)
+{
+    namespace fs = std::filesystem;
+    const char *const file = "morla-cli-text.so";
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path dir = ec ? fs::path(".") : self.parent_path();
+    const fs::path installed = (dir / MORLA_CLI_MODULE_DIR / file).lexically_normal();
+    for (const fs::path &path : {dir / file, installed}) {
+        if (!fs::exists(path, ec))
+            continue;
+        void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            fprintf(stderr,
+                    "morla-cli: the subcommand \"%s\" needs %s, which cannot be loaded: %s\n",
+                    argv[1], path.c_str(), dlerror());
+            return 1;
+        }
+        using Entry = int (*)(int, char **);
+        const auto entry = reinterpret_cast<Entry>(dlsym(module, "morlaCliTextMain"));
+        if (!entry) {
+            fprintf(stderr, "morla-cli: %s is not Morla's text module: %s\n", path.c_str(),
+                    dlerror());
+            return 1;
+        }
+        return entry(argc, argv);
+    }
+    fprintf(stderr,
+            "morla-cli: the subcommand \"%s\" needs %s, which is missing; reinstall Morla\n",
+            argv[1], installed.c_str());
+    return 1;
 }
 
 } // namespace
@@ -71,41 +69,9 @@ bool needsGuiClasses(const char *subcommand)
 int main(int argc, char **argv)
 {
     keepFreedMemoryForReuse();
-    // Loading Rich Text and laying out reports needs Qt's GUI classes, never a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietMessages);
-    std::unique_ptr<QCoreApplication> app;
-    if (needsGuiClasses(argc > 1 ? argv[1] : nullptr))
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setOrganizationName(u"Vorne"_s);
-    QCoreApplication::setApplicationName(u"Morla"_s);
-    LoadedText::setSizeLimit(SettingsStore().maxTextBytes());
-
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    out.setEncoding(QStringConverter::Utf8);
-    err.setEncoding(QStringConverter::Utf8);
-    cli::Io io{out, err};
-
-    QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty() || args.first() == u"--help"_s || args.first() == u"-h"_s) {
-        printHelp(out);
-        return args.isEmpty() ? 2 : 0;
-    }
-    const QString name = args.takeFirst();
-    for (const cli::Command &c : cli::commands()) {
-        if (name != QString::fromUtf8(c.name))
-            continue;
-        if (args.size() < c.minArgs || (c.maxArgs >= 0 && args.size() > c.maxArgs)) {
-            return cli::fail(io, u"usage: morla-cli "_s + name + u' ' + QString::fromUtf8(c.usage));
-        }
-        const int status = c.run(args, io);
-        out.flush();
-        err.flush();
-        return status != 0 && cli::projectInUse() ? cli::exitProjectInUse : status;
-    }
-    return cli::fail(io, u"unknown subcommand \""_s + name + u"\" (see morla-cli --help)"_s);
+    if (argc > 1 && runsInTextModule(argv[1]))
+        return runInTextModule(argc, argv);
+    QCoreApplication app(argc, argv);
+    return cli::runApplication();
 }

@@ -1,6 +1,7 @@
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,27 @@ private Q_SLOTS:
         QCOMPARE(r.rawOut, QByteArray());
         QVERIFY(r.rawErr.startsWith("morla-cli: "));
         QVERIFY(r.rawErr.contains(path.toUtf8()));
+    }
+
+    // morla-cli loads Qt's GUI classes only with its text module: without the module, the
+    // other subcommands run and the text subcommands name what is missing.
+    void textModuleMissing_otherSubcommandsRun()
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(u"morla-cli"_s);
+        QVERIFY(QFile::copy(QStringLiteral(MORLA_CLI), copy));
+        const Run help = morlatest::runProgram(copy, {u"--help"_s});
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.rawOut.contains("  text TEXT-FILE"));
+
+        const QString path = dir.filePath(u"notes.txt"_s);
+        QVERIFY(morlatest::writeAll(path, "one line\n"));
+        const Run r = morlatest::runProgram(copy, {u"text"_s, path});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.rawOut, QByteArray());
+        QVERIFY2(r.rawErr.startsWith("morla-cli: the subcommand \"text\" needs ") &&
+                     r.rawErr.contains("morla-cli-text.so, which is missing"),
+                 r.rawErr.constData());
     }
 
     void text_brokenRtf_failsOnStderr()

@@ -10,6 +10,7 @@ endif()
 set(expected
     ${BINDIR}/morla
     ${BINDIR}/morla-cli
+    ${LIBDIR}/morla/morla-cli-text.so
     ${LIBDIR}/morla/morla
     ${LIBDIR}/morla/morla.hlp
     ${LIBDIR}/morla/upgrademorla
@@ -34,6 +35,22 @@ file(REAL_PATH "${PREFIX}/${BINDIR}/morla" program)
 get_filename_component(programDir "${program}" DIRECTORY)
 if(NOT EXISTS "${programDir}/morla.hlp")
     message(FATAL_ERROR "bin/morla leads to ${program}, which has no morla.hlp beside it")
+endif()
+
+# morla-cli loads Qt Core alone at start, and finds its text module in lib/morla for the
+# subcommands that read texts.
+if(READELF)
+    execute_process(COMMAND "${READELF}" -d "${PREFIX}/${BINDIR}/morla-cli"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT out MATCHES "libQt6Core" OR out MATCHES "libQt6Gui")
+        message(FATAL_ERROR "bin/morla-cli should need Qt Core and not Qt Gui; readelf -d:\n${out}${err}")
+    endif()
+endif()
+file(WRITE "${PREFIX}/notes.txt" "one line\n")
+execute_process(COMMAND "${PREFIX}/${BINDIR}/morla-cli" text "${PREFIX}/notes.txt"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "^one line\r?\n$")
+    message(FATAL_ERROR "bin/morla-cli text: exit ${rc}, said: ${out}${err}")
 endif()
 
 if(VALIDATE)
