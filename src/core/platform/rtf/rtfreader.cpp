@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -87,6 +88,8 @@ private:
     void beginContent();
     void flushRun();
     void paragraphEnd();
+    void newBlock();
+    void setParagraphFormat();
     void softBreak();
     void cellEnd();
     void rowEnd();
@@ -152,7 +155,9 @@ private:
     QString m_run;                // text of equal character properties not yet inserted
     CharProps m_runProps;
     bool m_pendingBreak = false; // a \par whose new paragraph has not begun yet
-    int m_pendingTabs = 0;       // cells ended in the current row, not yet followed by text
+    // The paragraph properties the current block was made with (none for the document's first).
+    std::optional<ParaProps> m_blockMade;
+    int m_pendingTabs = 0; // cells ended in the current row, not yet followed by text
     bool m_paragraphHasText = false;
     int m_tabType = 0; // \tqr etc. for the next \tx
 
@@ -473,7 +478,7 @@ void Parser::beginContent()
 {
     if (m_pendingBreak) {
         flushRun();
-        m_cursor.insertBlock(QTextBlockFormat(), charFormat(m_state.chr));
+        newBlock();
         m_pendingBreak = false;
     }
     if (m_pendingTabs > 0) {
@@ -503,10 +508,27 @@ void Parser::paragraphEnd()
         return;
     flushRun();
     if (m_pendingBreak)
-        m_cursor.insertBlock(QTextBlockFormat(), charFormat(m_state.chr));
-    m_cursor.setBlockFormat(blockFormat(m_state.para));
+        newBlock();
+    setParagraphFormat();
     m_pendingBreak = true;
     m_paragraphHasText = false;
+}
+
+// A block for the next paragraph, made with the paragraph properties in force now: they are
+// most often the ones its \par ends it with, which then need not be set again.
+void Parser::newBlock()
+{
+    m_cursor.insertBlock(blockFormat(m_state.para), charFormat(m_state.chr));
+    m_blockMade = m_state.para;
+}
+
+// The current paragraph's format, from the properties in force at its end.
+void Parser::setParagraphFormat()
+{
+    if (m_blockMade && *m_blockMade == m_state.para)
+        return;
+    m_cursor.setBlockFormat(blockFormat(m_state.para));
+    m_blockMade = m_state.para;
 }
 
 // \line: a line break inside the paragraph.
@@ -554,7 +576,7 @@ void Parser::finish()
     m_state.dest = Dest::Text;
     flushRun();
     if (!m_pendingBreak)
-        m_cursor.setBlockFormat(blockFormat(m_state.para));
+        setParagraphFormat();
 }
 
 void Parser::fontTableText(QStringView s)
