@@ -2,10 +2,10 @@
 
 namespace rtfdetail {
 
-const std::unordered_map<std::string_view, KwInfo> &keywords()
+const KeywordTable &keywords()
 {
-    static const std::unordered_map<std::string_view, KwInfo> table = [] {
-        std::unordered_map<std::string_view, KwInfo> t;
+    static const KeywordTable table = [] {
+        KeywordTable t;
         const std::pair<const char *, Kw> plain[] = {
             {"rtf", Kw::Rtf},
             {"ansi", Kw::Ansi},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -79,8 +81,22 @@ struct KwInfo
     char16_t ch = 0; // for Kw::Char
 };
 
+// FNV-1a over the name's bytes: control words are short, and the library's general string hash
+// costs a tenth of reading a document full of them.
+struct KeywordHash
+{
+    std::size_t operator()(std::string_view name) const noexcept
+    {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const char c : name)
+            h = (h ^ std::uint8_t(c)) * 1099511628211ull;
+        return std::size_t(h);
+    }
+};
+using KeywordTable = std::unordered_map<std::string_view, KwInfo, KeywordHash>;
+
 // Every known control word by name; a word not in it is ignored (or, after \*, skips its
 // destination).
-const std::unordered_map<std::string_view, KwInfo> &keywords();
+const KeywordTable &keywords();
 
 } // namespace rtfdetail
