@@ -37,7 +37,15 @@ int runInTextModule(int argc, char **argv)
     const char *const file = "morla-cli-text.so";
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    const fs::path dir = ec ? fs::path(".") : self.parent_path();
+    if (ec || !self.is_absolute()) {
+        // Never the working folder: a module found there would run as this program.
+        fprintf(stderr,
+                "morla-cli: the subcommand \"%s\" needs to know where morla-cli lies, and "
+                "/proc/self/exe does not say (%s)\n",
+                argv[1], ec ? ec.message().c_str() : self.c_str());
+        return 1;
+    }
+    const fs::path dir = self.parent_path();
     const fs::path installed = (dir / MORLA_CLI_MODULE_DIR / file).lexically_normal();
     for (const fs::path &path : {dir / file, installed}) {
         if (!fs::exists(path, ec))
