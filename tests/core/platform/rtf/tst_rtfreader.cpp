@@ -294,6 +294,48 @@ private Q_SLOTS:
         QVERIFY2(account.split(u'\n').contains(line), qPrintable(account));
     }
 
+    // A paragraph takes the properties in force at its \par (or at the end of the document),
+    // whatever they were when its text began; they last until \pard or the end of their group.
+    void read_paragraphs_takePropertiesAtTheirEnd_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QStringList>("paragraphs");
+        const auto para = [](const char *align, int left = 0) {
+            return u"para %1 li %2 ri 0 fi 0 sb 0 sa 0"_s.arg(QLatin1String(align)).arg(left);
+        };
+        const auto rtf = [](const char *body) -> QByteArray {
+            return QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}") + body + '}';
+        };
+        QTest::newRow("kept into the next paragraph")
+            << rtf("\\qc a\\par b\\par") << QStringList{para("center"), para("center")};
+        QTest::newRow("changed after the text began")
+            << rtf("a\\par\\pard b\\qr c\\par d")
+            << QStringList{para("left"), para("right"), para("right")};
+        QTest::newRow("empty paragraph between")
+            << rtf("\\qc a\\par\\par\\pard b")
+            << QStringList{para("center"), para("center"), para("left")};
+        QTest::newRow("set inside a group")
+            << rtf("\\qj a\\par{\\qc b\\par}c")
+            << QStringList{para("justify"), para("center"), para("justify")};
+        QTest::newRow("indent per paragraph") << rtf("\\li100 a\\par\\li200 b\\par")
+                                              << QStringList{para("left", 100), para("left", 200)};
+    }
+    void read_paragraphs_takePropertiesAtTheirEnd()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QStringList, paragraphs);
+        QTextDocument doc;
+        RtfReader reader;
+        QVERIFY2(reader.read(rtf, &doc), qPrintable(reader.errorString()));
+        const QString account = rtftest::describe(doc);
+        QStringList found;
+        for (const QString &line : account.split(u'\n')) {
+            if (line.startsWith(u"para "_s))
+                found << line;
+        }
+        QVERIFY2(found == paragraphs, qPrintable(account));
+    }
+
     void read_badInput_statusAndTextSoFar_data()
     {
         QTest::addColumn<QByteArray>("rtf");
