@@ -38,6 +38,18 @@ void syncFolder(const QByteArray &folder)
     ::close(fd);
 }
 
+// The folders marked read-only, clean and absolute. Catalogs are saved on a worker thread,
+// so the list is guarded.
+QMutex readOnlyMutex;
+QStringList readOnlyFolders;
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
 bool writeAll(int fd, const QByteArray &bytes, int *errorCode)
 {
     const char *p = bytes.constData();
@@ -59,18 +71,6 @@ bool writeAll(int fd, const QByteArray &bytes, int *errorCode)
     }
     return true;
 }
-
-// The folders marked read-only, clean and absolute. Catalogs are saved on a worker thread,
-// so the list is guarded.
-QMutex readOnlyMutex;
-QStringList readOnlyFolders;
-
-QString cleanAbsolute(const QString &path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
-} // namespace
 
 void setFolderReadOnly(const QString &folder, bool readOnly)
 {

@@ -13,6 +13,10 @@
 // was.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+// Writes all of bytes to the open file descriptor fd, going on after interruptions and short
+// writes. On failure *errorCode is the error number (ENOSPC when nothing more would go).
+bool writeAll(int fd, const QByteArray &bytes, int *errorCode);
+
 // Whether path may be written: it does not exist, or it is a regular file and not a symbolic
 // link, and it lies in no folder marked read-only. Otherwise *error says why, naming the file.
 bool checkWritableTarget(const QString &path, QString *error);

@@ -1,5 +1,7 @@
 #include "core/project/projectlock.h"
 
+#include "core/platform/atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSysInfo>
@@ -151,19 +153,20 @@ QString systemError(int code)
 // (EEXIST when the name is taken).
 int createExclusively(const QString &path, const QByteArray &contents)
 {
+    // Writes and closes fd: 0, or the error number.
+    auto writeAndClose = [&](int fd) {
+        int error = 0;
+        writeAll(fd, contents, &error);
+        ::close(fd);
+        return error;
+    };
     const QByteArray target = QFile::encodeName(path);
     QByteArray temporary = target + ".new-XXXXXX";
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    bool linked = fd >= 0;
-    if (linked) {
+    if (const int fd = ::mkostemp(temporary.data(), O_CLOEXEC); fd >= 0) {
         ::fchmod(fd, 0644);
-        const bool written =
-            ::write(fd, contents.constData(), size_t(contents.size())) == contents.size();
-        const int writeError = errno;
-        ::close(fd);
-        if (!written) {
+        if (const int error = writeAndClose(fd)) {
             ::unlink(temporary.constData());
-            return writeError ? writeError : ENOSPC;
+            return error;
         }
         const int r = ::link(temporary.constData(), target.constData());
         const int e = errno;
@@ -176,16 +179,12 @@ int createExclusively(const QString &path, const QByteArray &contents)
             return e;
         // No links on this file system: the exclusive create alone decides.
     }
-    fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return errno;
-    const bool written =
-        ::write(fd, contents.constData(), size_t(contents.size())) == contents.size();
-    const int e = errno;
-    ::close(fd);
-    if (!written) {
+    if (const int error = writeAndClose(fd)) {
         ::unlink(target.constData());
-        return e ? e : ENOSPC;
+        return error;
     }
     return 0;
 }

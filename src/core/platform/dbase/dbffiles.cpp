@@ -197,10 +197,7 @@ QString DbfTable::indexPath(const QString &tablePath)
 bool DbfTable::remove(const QString &path, QString *error)
 {
     if (isInReadOnlyFolder(path)) {
-        QString why;
-        checkWritableTarget(path, &why);
-        if (error)
-            *error = why;
+        checkWritableTarget(path, error); // says why
         return false;
     }
     const QString mdx = findIndexFile(path);
