@@ -83,6 +83,9 @@ private Q_SLOTS:
         QTest::newRow("node file lost a line")
             << u"node line lost"_s << QStringList{u"rename"_s, u"5"_s, u"Job"_s} << 0
             << u"The node file lacked node 3"_s;
+        QTest::newRow("node file lost a code's line")
+            << u"code line lost"_s << QStringList{u"code"_s, u"T1"_s, u"1"_s, u"3"_s, u"4"_s} << 0
+            << u"The node file lacked node 5, which the catalog "_s;
         QTest::newRow("files table of another project")
             << u"foreign table"_s << QStringList{u"retrieve"_s, u"4"_s} << 0
             << u"db1.dbf of node \"files\" does not belong to this project"_s;
@@ -116,6 +119,10 @@ private Q_SLOTS:
         } else if (damage == u"node line lost"_s) {
             QList<QByteArray> lines = nod.split('\n');
             lines.removeAt(3); // node 3, the second text
+            morlatest::writeAll(p.path(u"P.nod"_s), lines.join('\n'));
+        } else if (damage == u"code line lost"_s) {
+            QList<QByteArray> lines = nod.split('\n');
+            lines.removeAt(5); // node 5, Work: the highest identifier, coded in t1
             morlatest::writeAll(p.path(u"P.nod"_s), lines.join('\n'));
         } else if (damage == u"foreign table"_s) {
             QTemporaryDir other;
@@ -157,12 +164,21 @@ private Q_SLOTS:
             QCOMPARE(morlatest::readAll(p.path(u"P.nod"_s)),
                      QByteArray(nod).replace("Work", "Job"));
             QCOMPARE(morlatest::readAll(p.path(u"db1.dbf"_s)), table);
+        } else if (damage == u"code line lost"_s) {
+            // Work's coding is still there, under the node put back, which a change of the tree
+            // stores; a new node does not take its identifier.
+            const QStringList now = codings(morlatest::readAll(p.catalog1()));
+            for (const QString &c : codings(catalog))
+                QVERIFY2(now.contains(c), qPrintable(now.join(u" | "_s)));
+            QCOMPARE(morlaCli({u"add-node"_s, p.folder, u"4"_s, u"Pay"_s}).out.trimmed(), u"6"_s);
+            const QString tree = morlaCli({u"print-tree"_s, p.folder}).out;
+            QVERIFY2(tree.contains(u"5  '---Lost node 5"_s), qPrintable(tree));
         } else if (damage == u"foreign table"_s) {
             QCOMPARE(morlatest::readAll(p.path(u"db1.dbf"_s)), damaged);
         } else if (damage == u"memo file"_s) {
             QCOMPARE(morlatest::readAll(p.path(u"memo2"_s)), QByteArray("not a folder"));
         }
-        if (damage != u"catalog cut"_s)
+        if (damage != u"catalog cut"_s && damage != u"code line lost"_s)
             QCOMPARE(morlatest::readAll(p.catalog1()), catalog);
         const morlatest::ProgramRun tree = morlaCli({u"print-tree"_s, p.folder});
         QCOMPARE(tree.status, 0);

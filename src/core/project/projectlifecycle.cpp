@@ -1,5 +1,6 @@
 #include "core/project/projectlifecycle.h"
 
+#include "core/catalog/catalogfilename.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/dbase/dbftable.h"
@@ -12,15 +13,81 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kError = u"Error"_s;
+
+// Calls fn with the node identifier (the third number) of every record of the catalog file at
+// path, as far as its lines can be read. Lines ending in CR alone are lines too.
+template <typename Fn> void forEachCatalogNodeId(const QString &path, Fn fn)
+{
+    // Straight system calls: a project's opening reads every catalog this way, and QFile's own
+    // checks of each file cost more than the reading.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    QByteArray bytes(16384, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    ::close(fd);
+    bytes.truncate(filled);
+    const char *p = bytes.constData();
+    const char *const end = p + bytes.size();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (p < end) {
+        const char *token = nullptr;
+        const char *tokenEnd = nullptr;
+        int field = 0;
+        while (p < end && *p != '\n' && *p != '\r') {
+            while (p < end && blank(*p))
+                ++p;
+            const char *start = p;
+            while (p < end && !blank(*p) && *p != '\n' && *p != '\r')
+                ++p;
+            if (start == p)
+                continue;
+            if (field++ == 2) {
+                token = start;
+                tokenEnd = p;
+            }
+            if (field > 2)
+                break;
+        }
+        while (p < end && *p != '\n' && *p != '\r')
+            ++p;
+        ++p;
+        qint64 id = 0;
+        if (token && std::from_chars(token, tokenEnd, id).ptr == tokenEnd)
+            fn(id);
+    }
+}
+
+// The name a node gets when it is put back for the codings that the catalogs still hold.
+QString lostNodeName(qint32 id)
+{
+    return u"Lost node "_s + QString::number(id);
+}
 
 } // namespace
 
@@ -138,17 +205,10 @@ qint64 highestNodeIdInFiles(const QString &folder)
                 }
             }
         } else if (name.endsWith(u".cat"_s, Qt::CaseInsensitive)) {
-            // The third number of every record is a node identifier.
-            QFile f(fi.filePath());
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            while (!f.atEnd()) {
-                const QList<QByteArray> fields = f.readLine(4096).simplified().split(' ');
-                bool ok = false;
-                const qint64 id = fields.size() > 2 ? fields.at(2).toLongLong(&ok) : 0;
-                if (ok && id <= std::numeric_limits<qint32>::max())
+            forEachCatalogNodeId(fi.filePath(), [&](qint64 id) {
+                if (id <= std::numeric_limits<qint32>::max())
                     highest = std::max(highest, id);
-            }
+            });
         }
     }
     return std::min<qint64>(highest, std::numeric_limits<qint32>::max() - 1);
@@ -237,6 +297,56 @@ QStringList crossCheckProject(NodeTree &tree, const QString &folder)
                             u" still lists under \""_s + owner->name() +
                             u"\". It has been put back there with its codings."_s;
         }
+    }
+    // Codings in the texts' catalogs of nodes that the node file lacks: the line of a code node
+    // lost from the node file. Reading a catalog drops the codings of unknown nodes, so each such
+    // node is put back, at the end of the tree before the Trash, before anything reads them.
+    if (const Node *files = tree.filesNode()) {
+        struct Orphan
+        {
+            int codings = 0;
+            QStringList catalogs;
+        };
+        std::map<qint32, Orphan> orphans;
+        for (const auto &c : files->children()) {
+            const QString catalog = catalogFileName(folder, c->name());
+            forEachCatalogNodeId(catalog, [&](qint64 id) {
+                if (id <= filesNodeId || id >= std::numeric_limits<qint32>::max() ||
+                    tree.findNodeById(qint32(id)))
+                    return;
+                Orphan &o = orphans[qint32(id)];
+                ++o.codings;
+                const QString name = QFileInfo(catalog).fileName();
+                if (o.catalogs.isEmpty() || o.catalogs.constLast() != name)
+                    o.catalogs << name;
+            });
+        }
+        constexpr int kNamed = 10;
+        int told = 0;
+        for (const auto &[id, o] : orphans) {
+            const Node *trash = tree.trashNode();
+            const int at = top->childCount() - (trash && trash->parent() == top ? 1 : 0);
+            tree.insertNode(top, at, std::make_unique<Node>(lostNodeName(id), 0, id, 0, 0));
+            tree.setTreeModified(true);
+            restored = true;
+            if (++told > kNamed)
+                continue;
+            QString where = u"the catalog "_s + o.catalogs.first();
+            if (o.catalogs.size() > 1)
+                where = QString::number(o.catalogs.size()) + u" catalogs ("_s +
+                        o.catalogs.mid(0, 3).join(u", "_s) +
+                        (o.catalogs.size() > 3 ? u", ..."_s : QString()) + u')';
+            messages << u"The node file lacked node "_s + QString::number(id) + u", which "_s +
+                            where + u" still codes with ("_s + QString::number(o.codings) +
+                            (o.codings == 1 ? u" coding"_s : u" codings"_s) +
+                            u"). It has been put back as \""_s + lostNodeName(id) +
+                            u"\" at the end of the tree with its codings: give it its name and "
+                            u"place in the tree, or delete it."_s;
+        }
+        if (told > kNamed)
+            messages << QString::number(told - kNamed) +
+                            u" more nodes that the catalogs still code with were put back the "
+                            u"same way."_s;
     }
     if (restored) {
         const qint64 highest = highestNodeIdInFiles(folder);

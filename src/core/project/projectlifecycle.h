@@ -68,6 +68,9 @@ QString guardNodeIdentifiers(NodeTree &tree, const QString &folder);
 //   name, the tree is marked modified, and new nodes get identifiers above every one in use;
 // - a table whose rows name other nodes than the tree's under the same identifiers (a table
 //   copied from another project): named, nothing is put back from it;
+// - codings in the texts' catalogs of a node that the node file lacks (the line of a code node
+//   lost): the node is put back as "Lost node <id>" at the end of the tree, before the Trash,
+//   so that its codings are kept, and new nodes get identifiers above every one in use;
 // - a text file that holds zero bytes, as no text does (another file saved under its name);
 // - a text's memo folder ("memo<id>") that is not a folder: its segment memos cannot be kept.
 QStringList crossCheckProject(NodeTree &tree, const QString &folder);
