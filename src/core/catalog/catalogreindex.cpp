@@ -37,6 +37,14 @@ ReindexResult reindexCatalogs(ProjectSession &state, ProgressReporter *progress)
     context.projectFolder = state.projectFolder;
     context.counter = &counter;
     context.progress = progress;
+    // The counts are written in batches: each follows its catalog once that is stored, and a
+    // batch holds few enough that an interrupted reindex leaves few behind.
+    constexpr int kCountsPerWrite = 256;
+    counter.beginBatch();
+    auto flushCounts = [&] {
+        for (const QString &e : counter.flush())
+            report(Catalog::errorCaption(), e);
+    };
     for (int i = 0; i < count; ++i) {
         if (progress)
             progress->refresh();
@@ -65,9 +73,12 @@ ReindexResult reindexCatalogs(ProjectSession &state, ProgressReporter *progress)
                     report(Catalog::errorCaption(), e);
             }
         }
+        if ((i + 1) % kCountsPerWrite == 0)
+            flushCounts();
         if (progress)
             progress->setFilesPosition(i + 2);
     }
+    flushCounts();
     if (progress)
         progress->hideProgress();
     state.reindexPending = false;

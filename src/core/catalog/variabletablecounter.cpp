@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -41,6 +42,16 @@ VariableTableCounter::VariableTableCounter(const QString &projectFolder)
 
 QString VariableTableCounter::setCount(Node *tableNode, const QString &rowName, int count)
 {
+    if (m_batching) {
+        if (!tableNode)
+            return {};
+        auto it = std::find_if(m_pending.begin(), m_pending.end(),
+                               [&](const auto &p) { return p.first == tableNode; });
+        if (it == m_pending.end())
+            it = m_pending.insert(m_pending.end(), {tableNode, {}});
+        it->second.emplace_back(rowName, count);
+        return {};
+    }
     return withTable(tableNode, m_projectFolder, [&](VariableTable &t) {
         const int row = t.findRowByName(rowName, Qt::CaseSensitive);
         return row < 0 || t.setNumCod(row, count);
@@ -54,4 +65,25 @@ QString VariableTableCounter::addToCount(Node *tableNode, const QString &rowName
         const int row = t.findRowByName(rowName, cs);
         return row < 0 || t.addToNumCod(row, delta);
     });
+}
+
+QStringList VariableTableCounter::flush()
+{
+    QStringList errors;
+    for (const auto &[tableNode, counts] : m_pending) {
+        const QString e = withTable(tableNode, m_projectFolder, [&](VariableTable &t) {
+            QList<std::pair<int, int>> rows;
+            rows.reserve(qsizetype(counts.size()));
+            for (const auto &[name, count] : counts) {
+                const int row = t.findRowByName(name, Qt::CaseSensitive);
+                if (row >= 0)
+                    rows.append({row, count});
+            }
+            return t.setNumCods(rows);
+        });
+        if (!e.isEmpty())
+            errors << e;
+    }
+    m_pending.clear();
+    return errors;
 }

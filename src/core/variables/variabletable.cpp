@@ -133,6 +133,16 @@ bool VariableTable::setNumCod(int row, int count)
     return m_table.setValue(row, kFieldNumCod, count);
 }
 
+bool VariableTable::setNumCods(const QList<std::pair<int, int>> &counts)
+{
+    m_error.clear();
+    QList<std::pair<int, QVariantMap>> changes;
+    changes.reserve(counts.size());
+    for (const auto &[row, count] : counts)
+        changes.append({row, QVariantMap{{kFieldNumCod, count}}});
+    return m_table.updateRows(changes);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files and columns
 

@@ -77,6 +77,8 @@ public:
     // read-only in the window only; the program writes it here.
     bool addToNumCod(int row, int delta);
     bool setNumCod(int row, int count);
+    // Sets the counts of several rows, each (row, count), in one write.
+    bool setNumCods(const QList<std::pair<int, int>> &counts);
 
 private:
     // The first row of each name, as it is and case-folded, as of the Name column's stamp.

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <utility>
+
 // A dBase table file (.dbf) and its production index (.MDX beside it, same base name).
 //
 // Tables we create are dBase IV tables without memo fields (version 0x03, language driver
@@ -88,6 +90,9 @@ public:
     bool setValue(int row, const QString &field, const QVariant &value);
     // Sets several columns of one row (keys are column names) in one write.
     bool updateRow(int row, const QVariantMap &values);
+    // Sets columns of several rows in one write (and one flush to the disk); a row may come
+    // more than once, the later values winning.
+    bool updateRows(const QList<std::pair<int, QVariantMap>> &changes);
     // Appends a row; columns not named stay empty.
     bool appendRow(const QVariantMap &values = {});
     bool appendRows(const QList<QVariantMap> &rows);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace dbfformat;
@@ -199,31 +200,55 @@ void DbfTable::restoreIndexes(const QList<DbfIndex> &indexes)
 
 bool DbfTable::updateRow(int row, const QVariantMap &values)
 {
+    return updateRows({{row, values}});
+}
+
+bool DbfTable::updateRows(const QList<std::pair<int, QVariantMap>> &changes)
+{
     if (!m_open)
         return fail(u"No table is open."_s);
+    if (changes.isEmpty())
+        return true;
     QFile f;
     if (!beginWrite(f))
         return false;
-    if (row < 0 || row >= m_rows.size())
-        return failFile(u"there is no row "_s + QString::number(row + 1) + u'.');
-    const int r = m_rows[row];
-    QByteArray rec(record(r), m_recordLength);
-    if (!buildRecord(&rec, values))
-        return false;
+    QByteArray records = m_records;
+    int first = std::numeric_limits<int>::max();
+    int last = -1;
+    bool keyTouched = false;
+    for (const auto &[row, values] : changes) {
+        if (row < 0 || row >= m_rows.size())
+            return failFile(u"there is no row "_s + QString::number(row + 1) + u'.');
+        const int r = m_rows[row];
+        const qsizetype at = qsizetype(r) * m_recordLength;
+        QByteArray rec(records.constData() + at, m_recordLength);
+        if (!buildRecord(&rec, values))
+            return false;
+        records.replace(at, m_recordLength, rec);
+        first = std::min(first, r);
+        last = std::max(last, r);
+        keyTouched = keyTouched || indexTouched(values);
+    }
+    // The records from the first changed to the last go out in one write: those between are
+    // written as they are on the disk, which beginWrite has just read.
+    const QByteArray span = records.sliced(qsizetype(first) * m_recordLength,
+                                           qsizetype(last - first + 1) * m_recordLength);
     const QByteArray header = stampedHeader(m_recordCount);
-    const qint64 at = m_header.size() + qint64(r) * m_recordLength;
-    if (!writeAt(f, {{at, rec}, {0, header.left(hdrFixedPart)}}))
+    const qint64 at = m_header.size() + qint64(first) * m_recordLength;
+    if (!writeAt(f, {{at, span}, {0, header.left(hdrFixedPart)}}))
         return false;
-    m_records.replace(qsizetype(r) * m_recordLength, m_recordLength, rec);
+    m_records = records;
     m_header = header;
     ++m_changes;
     m_columnChanged.resize(m_columns.size());
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const int field = fieldIndex(it.key());
-        if (field >= 0)
-            m_columnChanged[field] = m_changes;
+    for (const auto &change : changes) {
+        for (auto it = change.second.cbegin(); it != change.second.cend(); ++it) {
+            const int field = fieldIndex(it.key());
+            if (field >= 0)
+                m_columnChanged[field] = m_changes;
+        }
     }
-    return (!indexTouched(values) && !m_indexStale) || writeIndex();
+    return (!keyTouched && !m_indexStale) || writeIndex();
 }
 
 bool DbfTable::setValue(int row, const QString &field, const QVariant &value)

@@ -765,6 +765,40 @@ private Q_SLOTS:
         verifyRow(path, 0, {{u"age"_s, 1}, {u"NumCod"_s, 5}});
     }
 
+    void updateRows_writesThemInOneGoOverTheRowsOnDisk()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"db1.dbf"_s);
+        QVERIFY(makeSample(path));
+        const quint64 node = inode(path);
+        DbfTable t, other;
+        QVERIFY(t.open(path));
+        QVERIFY(other.open(path));
+        // Written through another handle after t read the table: the row between the two that
+        // t changes goes out in t's write, as it is on the disk now.
+        QVERIFY(other.setValue(1, u"age"_s, 77));
+
+        QVERIFY2(t.updateRows({{0, {{u"NumCod"_s, 5}}},
+                               {2, {{u"NumCod"_s, 9}, {u"group"_s, u"C"_s}}},
+                               {0, {{u"NumCod"_s, 6}}}}),
+                 qPrintable(t.errorString()));
+        QCOMPARE(inode(path), node);
+        verifyRow(path, 0, {{u"NumCod"_s, 6}, {u"age"_s, 34}});
+        verifyRow(path, 1, {{u"age"_s, 77}, {u"Name"_s, u"/home/ann/x.txt"_s}});
+        verifyRow(path, 2, {{u"NumCod"_s, 9}, {u"group"_s, u"C"_s}, {u"age"_s, -5}});
+        QCOMPARE(t.value(1, u"age"_s), QVariant(77));
+        QCOMPARE(t.value(0, u"NumCod"_s), QVariant(6));
+
+        // One change that cannot be made, and none is.
+        const QByteArray before = morlatest::readAll(path);
+        QVERIFY(!t.updateRows({{0, {{u"NumCod"_s, 1}}}, {2, {{u"group"_s, QString(21, u'x')}}}}));
+        QVERIFY(t.errorString().contains(u"at most 20"_s));
+        QVERIFY(!t.updateRows({{0, {{u"NumCod"_s, 1}}}, {3, {{u"NumCod"_s, 1}}}}));
+        QVERIFY(t.errorString().contains(u"no row 4"_s));
+        QCOMPARE(morlatest::readAll(path), before);
+        QCOMPARE(t.value(0, u"NumCod"_s), QVariant(6));
+    }
+
     void write_afterTheFileWasReplaced_refusesAndTouchesNothing()
     {
         QTemporaryDir dir;
