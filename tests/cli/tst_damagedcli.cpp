@@ -49,6 +49,7 @@ struct Project
         QDir().mkpath(folder + u"/memo2"_s);
         morlatest::writeAll(folder + u"/memo2/mem00001.rtf"_s, "{\\rtf1 A memo.\\par}");
     }
+    QByteArray t2Catalog; // set by a damage that codes the second text first
     QString catalog1() const { return catalogFileName(folder, t1); }
     QString path(const QString &name) const { return folder + u'/' + name; }
 };
@@ -86,6 +87,9 @@ private Q_SLOTS:
         QTest::newRow("node file lost a code's line")
             << u"code line lost"_s << QStringList{u"code"_s, u"T1"_s, u"1"_s, u"3"_s, u"4"_s} << 0
             << u"The node file lacked node 5, which the catalog "_s;
+        QTest::newRow("node file lost a parent code's line")
+            << u"parent line lost"_s << QStringList{u"code"_s, u"T1"_s, u"1"_s, u"3"_s, u"5"_s} << 0
+            << u"Node 6 \"Rage\" stood under the files node"_s;
         QTest::newRow("files table of another project")
             << u"foreign table"_s << QStringList{u"retrieve"_s, u"4"_s} << 0
             << u"db1.dbf of node \"files\" does not belong to this project"_s;
@@ -123,6 +127,16 @@ private Q_SLOTS:
         } else if (damage == u"code line lost"_s) {
             QList<QByteArray> lines = nod.split('\n');
             lines.removeAt(5); // node 5, Work: the highest identifier, coded in t1
+            morlatest::writeAll(p.path(u"P.nod"_s), lines.join('\n'));
+        } else if (damage == u"parent line lost"_s) {
+            // Anger gets a coded sub node, then loses its line: the sub node's line follows the
+            // files node's texts and so goes under the files node.
+            QCOMPARE(morlaCli({u"add-node"_s, p.folder, u"4"_s, u"Rage"_s}).out.trimmed(), u"6"_s);
+            QCOMPARE(morlaCli({u"code"_s, p.folder, p.t2, u"6"_s, u"9"_s, u"6"_s}).status, 0);
+            p.t2Catalog = morlatest::readAll(catalogFileName(p.folder, p.t2));
+            QList<QByteArray> lines = morlatest::readAll(p.path(u"P.nod"_s)).split('\n');
+            QVERIFY(lines.at(4).startsWith("4 1 "));
+            lines.removeAt(4);
             morlatest::writeAll(p.path(u"P.nod"_s), lines.join('\n'));
         } else if (damage == u"foreign table"_s) {
             QTemporaryDir other;
@@ -173,12 +187,29 @@ private Q_SLOTS:
             QCOMPARE(morlaCli({u"add-node"_s, p.folder, u"4"_s, u"Pay"_s}).out.trimmed(), u"6"_s);
             const QString tree = morlaCli({u"print-tree"_s, p.folder}).out;
             QVERIFY2(tree.contains(u"5  '---Lost node 5"_s), qPrintable(tree));
+        } else if (damage == u"parent line lost"_s) {
+            // Anger's codings are kept under the node put back, Rage's under Rage, which left
+            // the files node.
+            QVERIFY2(r.err.contains(u"The node file lacked node 4, which 2 catalogs"_s),
+                     qPrintable(r.err));
+            const QStringList now = codings(morlatest::readAll(p.catalog1()));
+            for (const QString &c : codings(catalog))
+                QVERIFY2(now.contains(c), qPrintable(now.join(u" | "_s)));
+            const QStringList now2 = codings(morlatest::readAll(catalogFileName(p.folder, p.t2)));
+            QCOMPARE(now2, codings(p.t2Catalog));
+            QVERIFY(morlaCli({u"rename"_s, p.folder, u"5"_s, u"Job"_s}).status == 0);
+            const QString tree = morlaCli({u"print-tree"_s, p.folder}).out;
+            QVERIFY2(tree.contains(u"6  |---Rage"_s) && tree.contains(u"4  '---Lost node 4"_s),
+                     qPrintable(tree));
+            const QString table = morlaCli({u"table"_s, p.folder, u"1"_s}).out;
+            QVERIFY2(!table.contains(u"Rage"_s), qPrintable(table));
         } else if (damage == u"foreign table"_s) {
             QCOMPARE(morlatest::readAll(p.path(u"db1.dbf"_s)), damaged);
         } else if (damage == u"memo file"_s) {
             QCOMPARE(morlatest::readAll(p.path(u"memo2"_s)), QByteArray("not a folder"));
         }
-        if (damage != u"catalog cut"_s && damage != u"code line lost"_s)
+        if (damage != u"catalog cut"_s && damage != u"code line lost"_s &&
+            damage != u"parent line lost"_s)
             QCOMPARE(morlatest::readAll(p.catalog1()), catalog);
         const morlatest::ProgramRun tree = morlaCli({u"print-tree"_s, p.folder});
         QCOMPARE(tree.status, 0);

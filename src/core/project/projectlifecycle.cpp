@@ -300,53 +300,92 @@ QStringList crossCheckProject(NodeTree &tree, const QString &folder)
     }
     // Codings in the texts' catalogs of nodes that the node file lacks: the line of a code node
     // lost from the node file. Reading a catalog drops the codings of unknown nodes, so each such
-    // node is put back, at the end of the tree before the Trash, before anything reads them.
-    if (const Node *files = tree.filesNode()) {
-        struct Orphan
+    // node is put back, at the end of the tree before the Trash, before anything reads them. A
+    // code whose line came right after the lost one went under the node before it, which may be
+    // a text or the files node: a node there that the catalogs code with is moved out, to the
+    // end of the tree too.
+    if (Node *files = tree.filesNode()) {
+        struct Coded
         {
             int codings = 0;
             QStringList catalogs;
         };
-        std::map<qint32, Orphan> orphans;
+        std::map<qint32, Coded> orphans;   // nodes the tree lacks
+        std::map<qint32, Coded> misplaced; // codes below the files node
+        const auto belowFiles = [files](const Node *n) {
+            for (const Node *p = n->parent(); p; p = p->parent()) {
+                if (p == files)
+                    return true;
+            }
+            return false;
+        };
         for (const auto &c : files->children()) {
             const QString catalog = catalogFileName(folder, c->name());
             forEachCatalogNodeId(catalog, [&](qint64 id) {
-                if (id <= filesNodeId || id >= std::numeric_limits<qint32>::max() ||
-                    tree.findNodeById(qint32(id)))
+                if (id <= filesNodeId || id >= std::numeric_limits<qint32>::max())
                     return;
-                Orphan &o = orphans[qint32(id)];
+                const Node *n = tree.findNodeById(qint32(id));
+                if (n && !belowFiles(n))
+                    return;
+                Coded &o = (n ? misplaced : orphans)[qint32(id)];
                 ++o.codings;
                 const QString name = QFileInfo(catalog).fileName();
                 if (o.catalogs.isEmpty() || o.catalogs.constLast() != name)
                     o.catalogs << name;
             });
         }
-        constexpr int kNamed = 10;
-        int told = 0;
-        for (const auto &[id, o] : orphans) {
+        const auto endOfTree = [&] {
             const Node *trash = tree.trashNode();
-            const int at = top->childCount() - (trash && trash->parent() == top ? 1 : 0);
-            tree.insertNode(top, at, std::make_unique<Node>(lostNodeName(id), 0, id, 0, 0));
-            tree.setTreeModified(true);
-            restored = true;
-            if (++told > kNamed)
-                continue;
+            return top->childCount() - (trash && trash->parent() == top ? 1 : 0);
+        };
+        // "the catalog <name> still codes with[ it] (n codings)"
+        const auto codedWith = [](const Coded &o, const QString &object) -> QString {
             QString where = u"the catalog "_s + o.catalogs.first();
             if (o.catalogs.size() > 1)
                 where = QString::number(o.catalogs.size()) + u" catalogs ("_s +
                         o.catalogs.mid(0, 3).join(u", "_s) +
                         (o.catalogs.size() > 3 ? u", ..."_s : QString()) + u')';
+            return where + u" still codes with"_s + object + u" ("_s + QString::number(o.codings) +
+                   (o.codings == 1 ? u" coding)"_s : u" codings)"_s);
+        };
+        constexpr int kNamed = 10;
+        int told = 0;
+        for (const auto &[id, o] : misplaced) {
+            // The highest of the coded nodes in its line of parents goes, with its sub nodes.
+            Node *n = tree.findNodeById(id);
+            while (n->parent() != files && misplaced.count(n->parent()->data.id))
+                n = n->parent();
+            if (!belowFiles(n))
+                continue; // moved with a node above it
+            const Coded &moved = misplaced.at(n->data.id);
+            tree.moveNode(n, top, endOfTree());
+            tree.setTreeModified(true);
+            if (++told > kNamed)
+                continue;
+            messages << u"Node "_s + QString::number(n->data.id) + u" \""_s + n->name() +
+                            u"\" stood under the files node, where only texts belong, yet "_s +
+                            codedWith(moved, u" it"_s) +
+                            u": the node file has lost the line of the code it belongs under. "
+                            u"It has been moved to the end of the tree with its sub nodes and "
+                            u"its codings: put it back in its place."_s;
+        }
+        for (const auto &[id, o] : orphans) {
+            tree.insertNode(top, endOfTree(),
+                            std::make_unique<Node>(lostNodeName(id), 0, id, 0, 0));
+            tree.setTreeModified(true);
+            restored = true;
+            if (++told > kNamed)
+                continue;
             messages << u"The node file lacked node "_s + QString::number(id) + u", which "_s +
-                            where + u" still codes with ("_s + QString::number(o.codings) +
-                            (o.codings == 1 ? u" coding"_s : u" codings"_s) +
-                            u"). It has been put back as \""_s + lostNodeName(id) +
+                            codedWith(o, QString()) + u". It has been put back as \""_s +
+                            lostNodeName(id) +
                             u"\" at the end of the tree with its codings: give it its name and "
                             u"place in the tree, or delete it."_s;
         }
         if (told > kNamed)
             messages << QString::number(told - kNamed) +
-                            u" more nodes that the catalogs still code with were put back the "
-                            u"same way."_s;
+                            u" more nodes that the catalogs still code with were put back or "
+                            u"moved the same way."_s;
     }
     if (restored) {
         const qint64 highest = highestNodeIdInFiles(folder);
