@@ -21,6 +21,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -35,9 +36,15 @@ template <typename Fn> void forEachCatalogNodeId(const QString &path, Fn fn)
 {
     // Straight system calls: a project's opening reads every catalog this way, and QFile's own
     // checks of each file cost more than the reading.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is read: a pipe or a device under a catalog's name would never end.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
     QByteArray bytes(16384, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
@@ -76,7 +83,8 @@ template <typename Fn> void forEachCatalogNodeId(const QString &path, Fn fn)
         }
         while (p < end && *p != '\n' && *p != '\r')
             ++p;
-        ++p;
+        if (p < end)
+            ++p; // the line end
         qint64 id = 0;
         if (token && std::from_chars(token, tokenEnd, id).ptr == tokenEnd)
             fn(id);
