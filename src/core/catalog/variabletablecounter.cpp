@@ -70,8 +70,9 @@ QString VariableTableCounter::addToCount(Node *tableNode, const QString &rowName
 QStringList VariableTableCounter::flush()
 {
     QStringList errors;
-    for (const auto &[tableNode, counts] : m_pending) {
-        const QString e = withTable(tableNode, m_projectFolder, [&](VariableTable &t) {
+    for (const auto &pending : m_pending) {
+        const auto &counts = pending.second;
+        const QString e = withTable(pending.first, m_projectFolder, [&](VariableTable &t) {
             QList<std::pair<int, int>> rows;
             rows.reserve(qsizetype(counts.size()));
             for (const auto &[name, count] : counts) {
