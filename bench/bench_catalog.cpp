@@ -4,9 +4,12 @@
 #include "benchmain.h"
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfilename.h"
+#include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/progress.h"
+#include "core/prestructured/prestructuredcoding.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QRandomGenerator>
@@ -208,6 +211,43 @@ void BM_assignLevels(benchmark::State &state)
     state.SetComplexityN(n);
 }
 
+// Prestructured coding of a text of n speaker turns (ten speakers, two lines each) into a fresh
+// catalog: the stretches are found, the speakers' codes looked up, and n segments added.
+void BM_prestructuredCoding(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += u"Speaker%1 Well, I have worked at the harbour office for eleven years now.\r\n"
+                u" Mostly I handle the schedules for the ferries.\r\n"_s.arg(i % 10);
+    NodeTree tree;
+    if (!parseNodeFile(tree,
+                       "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n"
+                       "2 2 0 8421376 0 /t/a.txt\r\n3 1 0 0 2 \xFETrash\r\n",
+                       u"bench.nod"_s)
+             .ok)
+        state.SkipWithError("the tree");
+    CatalogContext context;
+    context.tree = &tree;
+    context.projectFolder = u"/nonexistent"_s;
+    const QByteArray fresh = "0 " + QByteArray::number(text.size()) + " 0 0 0 0\r\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        QBuffer buffer;
+        buffer.setData(fresh);
+        buffer.open(QIODevice::ReadOnly);
+        auto opened =
+            Catalog::readCatalog(context, tree.findNodeById(2), qint32(text.size()), false, buffer);
+        state.ResumeTiming();
+        const PrestructuredCoding::Result r =
+            PrestructuredCoding::code(tree, *opened.catalog, text);
+        if (r.foundCount != n)
+            state.SkipWithError("a turn not coded");
+    }
+    state.SetComplexityN(n);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 // Looks at the heap every thousand segments read, to find the reading's peak.
 class HeapSampler final : public ProgressReporter
 {
@@ -283,6 +323,12 @@ BENCHMARK(BM_assignLevels)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
+BENCHMARK(BM_prestructuredCoding)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
     ->Complexity();
 BENCHMARK(BM_catalogMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -131,7 +131,8 @@ Segment *Catalog::addSegment(qint32 begin, qint32 end, Node *node, QString *erro
     else
         ++m_nextNumber;
     ++m_segmentCount;
-    assignLevels();
+    if (m_levelBatches == 0)
+        assignLevels();
     const QString countError = updateCounts(node, +1);
     if (error)
         *error = countError;
@@ -152,7 +153,8 @@ bool Catalog::removeSegment(Segment *segment, QString *error)
     Node *node = segment->node();
     destroy(segment);
     --m_segmentCount;
-    assignLevels();
+    if (m_levelBatches == 0)
+        assignLevels();
     const QString countError = updateCounts(node, -1);
     if (error)
         *error = countError;

@@ -87,9 +87,10 @@ public:
 
     // Codes begin..end with node: the new segment gets the next number, takes its place in the
     // three orders, becomes the current segment, counts in the variable tables, and the levels
-    // are recomputed. Null, with *error set, when the segment cannot be coded (the top node or
-    // a node of the files branch, a begin before the text, an end before the begin, no number
-    // left). A count that could not be updated is reported in *error, but the segment stays.
+    // are recomputed (once a LevelBatch ends, while one lives). Null, with *error set, when the
+    // segment cannot be coded (the top node or a node of the files branch, a begin before the text,
+    // an end before the begin, no number left). A count that could not be updated is reported in
+    // *error, but the segment stays.
     Segment *addSegment(qint32 begin, qint32 end, Node *node, QString *error = nullptr);
 
     // Removes and destroys segment, updates the counts and recomputes the levels. The main
@@ -100,6 +101,26 @@ public:
     // at its begin holds. Returns maxLevel(). Segments that found no free level get -1;
     // unleveledCount() says how many.
     int assignLevels();
+
+    // While one lives, addSegment and removeSegment leave the levels as they are, and they
+    // are assigned once when the last one ends: adding many segments in a row (prestructured
+    // coding, an import) then costs one pass over the catalog instead of one per segment.
+    // Nothing that reads levels may be asked of the catalog in between.
+    class LevelBatch
+    {
+    public:
+        explicit LevelBatch(Catalog &catalog) : m_catalog(catalog) { ++catalog.m_levelBatches; }
+        ~LevelBatch()
+        {
+            if (--m_catalog.m_levelBatches == 0)
+                m_catalog.assignLevels();
+        }
+        LevelBatch(const LevelBatch &) = delete;
+        LevelBatch &operator=(const LevelBatch &) = delete;
+
+    private:
+        Catalog &m_catalog;
+    };
 
     // The first segment in begin order with this number, or null.
     Segment *findSegment(qint32 number) const;
@@ -191,6 +212,7 @@ private:
     qint32 m_maxLevel = 0;
     bool m_levelsChanged = false;
     int m_unleveledCount = 0;
+    int m_levelBatches = 0; // LevelBatch objects alive
     bool m_numbersExhausted = false;
     bool m_readWhole = true;    // false when memory ran out while reading: never written then
     bool m_readProblem = false; // read with warnings: the file is kept beside itself first

@@ -28,6 +28,8 @@
 #include <QTextDocument>
 #include <QXmlStreamReader>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -830,6 +832,8 @@ private:
             if (!opened.catalog)
                 return fail(opened.message);
             Catalog &cat = *opened.catalog;
+            // One pass over the levels once the text's codings are in, not one per coding.
+            std::optional<Catalog::LevelBatch> levels(std::in_place, cat);
             auto code = [&](qint64 begin, qint64 end, const QString &guid,
                             const QString &where) -> Segment * {
                 Node *node = codeNode(guid);
@@ -881,6 +885,7 @@ private:
                         return false;
                 }
             }
+            levels.reset();
             QString error;
             if (cat.writeCatalog(&error) < 0)
                 return fail(Catalog::writeFailedCaption() + u": "_s + error);

@@ -160,17 +160,20 @@ PrestructuredCoding::Plan PrestructuredCoding::makeNodes(NodeTree &tree, const Q
 void PrestructuredCoding::addSegments(Plan &plan, Catalog &catalog)
 {
     Result &r = plan.result;
-    for (size_t i = 0; i < plan.stretches.size(); ++i) {
-        const PrestructuredSegment &s = plan.stretches[i];
-        QString error;
-        if (!catalog.addSegment(s.begin, s.end, plan.nodes[i], &error)) {
-            // Nothing after this can be coded either (no number left, say).
-            r.problems << error;
-            break;
+    {
+        Catalog::LevelBatch batch(catalog);
+        for (size_t i = 0; i < plan.stretches.size(); ++i) {
+            const PrestructuredSegment &s = plan.stretches[i];
+            QString error;
+            if (!catalog.addSegment(s.begin, s.end, plan.nodes[i], &error)) {
+                // Nothing after this can be coded either (no number left, say).
+                r.problems << error;
+                break;
+            }
+            if (!error.isEmpty() && !r.problems.contains(error))
+                r.problems << error;
+            ++r.foundCount;
         }
-        if (!error.isEmpty() && !r.problems.contains(error))
-            r.problems << error;
-        ++r.foundCount;
     }
     if (catalog.unleveledCount() > 0)
         r.problems << Catalog::levelsExhaustedText();

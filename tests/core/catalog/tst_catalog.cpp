@@ -370,6 +370,25 @@ private Q_SLOTS:
         QCOMPARE(cat.maxLevel(), maxLevel);
         QCOMPARE(cat.mainSegment()->level(), 0);
         QCOMPARE(cat.unleveledCount(), 0);
+
+        // Added in one batch, with a segment added and removed again in between, the levels
+        // come out the same once the batch ends.
+        Fixture g;
+        auto batched = g.open(1000);
+        {
+            Catalog::LevelBatch batch(*batched.catalog);
+            Segment *gone = nullptr;
+            for (const auto &[b, e] : spans) {
+                QVERIFY(batched.catalog->addSegment(b, e, g.node(7)));
+                if (!gone)
+                    gone = batched.catalog->addSegment(b, e + 5, g.node(12));
+            }
+            QVERIFY(batched.catalog->removeSegment(gone));
+        }
+        QCOMPARE(levelsInBeginOrder(*batched.catalog), levels);
+        QCOMPARE(batched.catalog->maxLevel(), maxLevel);
+        QVERIFY(batched.catalog->levelsChanged());
+        QCOMPARE(batched.catalog->checkConsistency(), QString());
     }
 
     void assignLevels_beyond127_getMinusOne()
