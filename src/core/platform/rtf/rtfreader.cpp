@@ -168,10 +168,14 @@ private:
 RtfReader::Status Parser::run()
 {
     m_colors.clear();
+    // One edit of the document, made through the one cursor that writes it: every further
+    // cursor on the document would be moved along at every insert.
+    m_cursor.beginEditBlock();
     parse();
     if (m_status == RtfReader::Status::Ok && !m_done)
         m_status = RtfReader::Status::Truncated;
     finish();
+    m_cursor.endEditBlock();
     return m_status;
 }
 
@@ -993,10 +997,7 @@ bool RtfReader::read(QByteArrayView rtf, QTextDocument *document)
     }
     {
         Parser parser(rtf, document);
-        QTextCursor batch(document);
-        batch.beginEditBlock();
         m_status = parser.run();
-        batch.endEditBlock();
     }
     document->setUndoRedoEnabled(undo);
     document->setModified(false);
