@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class Node;
 
@@ -21,4 +23,28 @@ public:
     // when cs says so), in the table of the values node tableNode.
     virtual QString addToCount(Node *tableNode, const QString &rowName, Qt::CaseSensitivity cs,
                                int delta) = 0;
+
+    // A change of one count: set to delta (set), or delta added to it.
+    struct Change
+    {
+        QString rowName;
+        Qt::CaseSensitivity cs = Qt::CaseSensitive; // of an addition; a set matches exactly
+        int delta = 0;
+        bool set = false;
+    };
+    // Makes the changes in tableNode's table in their order, as setCount and addToCount would
+    // one by one. A counter that writes a table file makes them in one write, so that the
+    // table never holds the counts of a step between the first change and the last. The error
+    // texts of what could not be made, one per line.
+    virtual QString applyChanges(Node *tableNode, const QList<Change> &changes)
+    {
+        QStringList errors;
+        for (const Change &c : changes) {
+            const QString e = c.set ? setCount(tableNode, c.rowName, c.delta)
+                                    : addToCount(tableNode, c.rowName, c.cs, c.delta);
+            if (!e.isEmpty() && !errors.contains(e))
+                errors << e;
+        }
+        return errors.join(u'\n');
+    }
 };

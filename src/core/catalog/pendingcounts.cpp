@@ -44,33 +44,43 @@ QString PendingCounts::apply(const Change &c, int sign)
     return m_target.addToCount(tableNode, c.rowName, c.cs, sign * c.delta);
 }
 
-QString PendingCounts::commit()
+QString PendingCounts::applyHeld(qsizetype n)
 {
+    // Tables in the order first changed, each with its changes in their order.
+    QList<std::pair<qint32, QList<CodingCounter::Change>>> tables;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Change &c = m_changes.at(i);
+        auto it = std::find_if(tables.begin(), tables.end(),
+                               [&](const auto &t) { return t.first == c.tableNodeId; });
+        if (it == tables.end())
+            it = tables.insert(tables.end(), {c.tableNodeId, {}});
+        it->second.append(CodingCounter::Change{c.rowName, c.cs, c.delta, c.set});
+    }
     QStringList errors;
-    if (m_mode == Mode::Deferred) {
-        for (const Change &c : std::as_const(m_changes)) {
-            const QString e = apply(c, +1);
-            if (!e.isEmpty() && !errors.contains(e))
-                errors << e;
+    for (const auto &[id, changes] : std::as_const(tables)) {
+        Node *tableNode = m_tree.findNodeById(id);
+        if (!tableNode)
+            continue;
+        const QString e = m_target.applyChanges(tableNode, changes);
+        for (const QString &line : e.split(u'\n', Qt::SkipEmptyParts)) {
+            if (!errors.contains(line))
+                errors << line;
         }
     }
-    m_changes.clear();
     return errors.join(u'\n');
+}
+
+QString PendingCounts::commit()
+{
+    return commitFirst(m_changes.size());
 }
 
 QString PendingCounts::commitFirst(qsizetype n)
 {
     n = std::clamp<qsizetype>(n, 0, m_changes.size());
-    QStringList errors;
-    if (m_mode == Mode::Deferred) {
-        for (qsizetype i = 0; i < n; ++i) {
-            const QString e = apply(m_changes.at(i), +1);
-            if (!e.isEmpty() && !errors.contains(e))
-                errors << e;
-        }
-    }
+    const QString errors = m_mode == Mode::Deferred ? applyHeld(n) : QString();
     m_changes.remove(0, n);
-    return errors.join(u'\n');
+    return errors;
 }
 
 QString PendingCounts::rollBack()

@@ -47,6 +47,9 @@ private:
         bool set = false; // delta is the count itself
     };
     QString apply(const Change &c, int sign);
+    // Applies the first n held changes, those of one table together in one call of the
+    // target, so that a table is written once and never left between two of them.
+    QString applyHeld(qsizetype n);
 
     CodingCounter &m_target;
     const NodeTree &m_tree;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace {
@@ -64,6 +65,35 @@ QString VariableTableCounter::addToCount(Node *tableNode, const QString &rowName
     return withTable(tableNode, m_projectFolder, [&](VariableTable &t) {
         const int row = t.findRowByName(rowName, cs);
         return row < 0 || t.addToNumCod(row, delta);
+    });
+}
+
+QString VariableTableCounter::applyChanges(Node *tableNode, const QList<Change> &changes)
+{
+    if (m_batching)
+        return CodingCounter::applyChanges(tableNode, changes);
+    return withTable(tableNode, m_projectFolder, [&](VariableTable &t) {
+        // Each row's count after the changes so far, rows in the order first changed.
+        QList<std::pair<int, qint64>> counts;
+        for (const Change &c : changes) {
+            const int row = t.findRowByName(c.rowName, c.set ? Qt::CaseSensitive : c.cs);
+            if (row < 0)
+                continue;
+            auto it = std::find_if(counts.begin(), counts.end(),
+                                   [row](const auto &rc) { return rc.first == row; });
+            if (it == counts.end())
+                it = counts.insert(
+                    counts.end(),
+                    {row, t.dbf().value(row, kFieldNumCod).toLongLong()}); // empty counts 0
+            it->second = c.set ? qint64(c.delta) : it->second + c.delta;
+        }
+        if (counts.isEmpty())
+            return true;
+        QList<std::pair<int, int>> rows;
+        rows.reserve(counts.size());
+        for (const auto &[row, count] : counts)
+            rows.append({row, int(std::clamp<qint64>(count, INT_MIN, INT_MAX))});
+        return t.setNumCods(rows);
     });
 }
 

@@ -18,6 +18,8 @@ public:
     QString setCount(Node *tableNode, const QString &rowName, int count) override;
     QString addToCount(Node *tableNode, const QString &rowName, Qt::CaseSensitivity cs,
                        int delta) override;
+    // The changes' counts go into the table in one write (while batching, one by one as above).
+    QString applyChanges(Node *tableNode, const QList<Change> &changes) override;
 
     // From here on the counts given to setCount are kept, and written by flush(): one write per
     // table for all of them, where each would otherwise read and write the table on its own

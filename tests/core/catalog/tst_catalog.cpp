@@ -1,5 +1,6 @@
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfilename.h"
+#include "core/catalog/pendingcounts.h"
 #include "core/catalog/variabletablecounter.h"
 #include "core/variables/variabletable.h"
 #include "support/core/catalogtestutil.h"
@@ -589,6 +590,40 @@ private Q_SLOTS:
         // Reading with the flag sets the file's count to the segments read, main included.
         f.open(-1, true);
         QCOMPARE(numCod(f.node(1), kText), 3);
+    }
+
+    // A change of a catalog sets the text's count to what was read, then adds what changed.
+    // Held until the catalog is stored, the changes reach each table in one write: a table
+    // written once per change could be left, by a kill in between, with a count that is
+    // neither the old nor the new one.
+    void deferredCounts_oneWritePerTable()
+    {
+        Fixture f;
+        QString error;
+        QVERIFY2(createFilesTable(f.node(1), f.dir.path(), &error), qPrintable(error));
+        QVERIFY2(createVariableTableFor(f.node(6), f.dir.path(), 1, &error), qPrintable(error));
+        variableTable(f.node(1))->close();
+        VariableTable *values = variableTable(f.node(6)); // kept open by its node
+        QVERIFY(values->isOpen());
+        const int numCodField = values->dbf().fieldIndex(kFieldNumCod);
+        const quint64 stampBefore = values->dbf().changeStamp(numCodField);
+
+        VariableTableCounter tables(f.dir.path());
+        PendingCounts counts(tables, f.tree, PendingCounts::Mode::Deferred);
+        counts.setCount(f.node(6), u"Child"_s, 5);
+        counts.addToCount(f.node(1), kText.toUpper(), Qt::CaseInsensitive, 1);
+        counts.addToCount(f.node(6), u"CHILD"_s, Qt::CaseInsensitive, -1);
+        counts.addToCount(f.node(6), u"No such row"_s, Qt::CaseSensitive, 7);
+        counts.addToCount(f.node(6), u"Child"_s, Qt::CaseSensitive, 3);
+        counts.setCount(f.node(1), kText, 9);
+        counts.addToCount(f.node(1), kText, Qt::CaseSensitive, -2);
+        QCOMPARE(counts.commit(), QString());
+
+        QCOMPARE(values->dbf().changeStamp(numCodField), stampBefore + 1);
+        QCOMPARE(values->dbf().value(values->findRowByName(u"Child"_s), kFieldNumCod).toInt(), 7);
+        VariableTable files(variableTablePath(f.dir.path(), 1));
+        QVERIFY(files.open());
+        QCOMPARE(files.dbf().value(files.findRowByName(kText), kFieldNumCod).toInt(), 7);
     }
 
     void openCatalog_unusableStart_leavesFileUntouched_data()
