@@ -14,7 +14,7 @@ QString PendingCounts::setCount(Node *tableNode, const QString &rowName, int cou
 {
     if (m_mode == Mode::Immediate || !tableNode)
         return m_target.setCount(tableNode, rowName, count);
-    m_changes.append(Change{tableNode->data.id, rowName, Qt::CaseSensitive, count, true});
+    m_changes.append(Held{tableNode->data.id, {rowName, Qt::CaseSensitive, count, true}});
     return {};
 }
 
@@ -23,25 +23,24 @@ QString PendingCounts::addToCount(Node *tableNode, const QString &rowName, Qt::C
 {
     if (!tableNode)
         return {};
-    const Change c{tableNode->data.id, rowName, cs, delta};
+    const Held held{tableNode->data.id, {rowName, cs, delta, false}};
     if (m_mode == Mode::Deferred) {
-        m_changes.append(c);
+        m_changes.append(held);
         return {};
     }
     const QString error = m_target.addToCount(tableNode, rowName, cs, delta);
     if (error.isEmpty())
-        m_changes.append(c); // only what was applied is taken back
+        m_changes.append(held); // only what was applied is taken back
     return error;
 }
 
-QString PendingCounts::apply(const Change &c, int sign)
+QString PendingCounts::takeBack(const Held &held)
 {
-    Node *tableNode = m_tree.findNodeById(c.tableNodeId);
-    if (!tableNode)
+    const CodingCounter::Change &c = held.change;
+    Node *tableNode = m_tree.findNodeById(held.tableNodeId);
+    if (!tableNode || c.set)
         return {};
-    if (c.set)
-        return sign > 0 ? m_target.setCount(tableNode, c.rowName, c.delta) : QString();
-    return m_target.addToCount(tableNode, c.rowName, c.cs, sign * c.delta);
+    return m_target.addToCount(tableNode, c.rowName, c.cs, -c.delta);
 }
 
 QString PendingCounts::applyHeld(qsizetype n)
@@ -49,12 +48,12 @@ QString PendingCounts::applyHeld(qsizetype n)
     // Tables in the order first changed, each with its changes in their order.
     QList<std::pair<qint32, QList<CodingCounter::Change>>> tables;
     for (qsizetype i = 0; i < n; ++i) {
-        const Change &c = m_changes.at(i);
+        const Held &held = m_changes.at(i);
         auto it = std::find_if(tables.begin(), tables.end(),
-                               [&](const auto &t) { return t.first == c.tableNodeId; });
+                               [&](const auto &t) { return t.first == held.tableNodeId; });
         if (it == tables.end())
-            it = tables.insert(tables.end(), {c.tableNodeId, {}});
-        it->second.append(CodingCounter::Change{c.rowName, c.cs, c.delta, c.set});
+            it = tables.insert(tables.end(), {held.tableNodeId, {}});
+        it->second.append(held.change);
     }
     QStringList errors;
     for (const auto &[id, changes] : std::as_const(tables)) {
@@ -88,7 +87,7 @@ QString PendingCounts::rollBack()
     QStringList errors;
     if (m_mode == Mode::Immediate) {
         for (auto it = m_changes.crbegin(); it != m_changes.crend(); ++it) {
-            const QString e = apply(*it, -1);
+            const QString e = takeBack(*it);
             if (!e.isEmpty() && !errors.contains(e))
                 errors << e;
         }

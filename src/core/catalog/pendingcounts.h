@@ -38,15 +38,13 @@ public:
     bool isEmpty() const { return m_changes.isEmpty(); }
 
 private:
-    struct Change
+    struct Held
     {
         qint32 tableNodeId = 0;
-        QString rowName;
-        Qt::CaseSensitivity cs = Qt::CaseSensitive;
-        int delta = 0;
-        bool set = false; // delta is the count itself
+        CodingCounter::Change change;
     };
-    QString apply(const Change &c, int sign);
+    // Takes an applied addition back (Immediate keeps no set counts).
+    QString takeBack(const Held &held);
     // Applies the first n held changes, those of one table together in one call of the
     // target, so that a table is written once and never left between two of them.
     QString applyHeld(qsizetype n);
@@ -54,5 +52,5 @@ private:
     CodingCounter &m_target;
     const NodeTree &m_tree;
     Mode m_mode;
-    QList<Change> m_changes;
+    QList<Held> m_changes;
 };
