@@ -2,9 +2,10 @@
 //
 // Generates a 1 MB Rich Text interview (speaker turns with bold names, italics, colours, font
 // changes, cp1252 \'hh and \uN characters, line breaks, a table now and then, a stylesheet and
-// \info as Word writes them) and a 1 MB plain text one, loads each, and converts 10,000
-// positions each way. Beside it, in the same run, the time of `unrtf --text` on the same RTF
-// file (the yardstick; skipped when unrtf is not installed).
+// \info as Word writes them) and a 1 MB plain text one, loads each (as a document, and for its
+// catalog text alone), and converts 10,000 positions each way. Beside it, in the same run, the
+// time of `unrtf --text` on the same RTF file (the yardstick; skipped when unrtf is not
+// installed).
 //
 // Build and run: cmake --preset bench && cmake --build build-bench && build-bench/bench/bench_text
 #include "benchmain.h"
@@ -183,6 +184,21 @@ void BM_CatalogTextOfPlain(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CatalogTextOfPlain)->Unit(benchmark::kMillisecond);
+
+// The Rich Text read for its text alone, as the exports, prestructuring and morla-cli read it.
+void BM_CatalogTextOfRtf(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QString text;
+        if (!LoadedText::catalogTextOf(corpus().rtfPath, &text)) {
+            state.SkipWithError("the Rich Text did not read");
+            return;
+        }
+        benchmark::DoNotOptimize(text.size());
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(corpus().rtfPath).size());
+}
+BENCHMARK(BM_CatalogTextOfRtf)->Unit(benchmark::kMillisecond);
 
 // 10,000 conversions each way on a loaded text, at spread positions.
 void convert(benchmark::State &state, const QString &path)

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to LoadedText, and so to the RTF reader (input that starts with "{\rtf")
 // or to the plain text decoder (anything else). Reading must never crash, hang or leak; the
-// catalog positions must convert both ways; and Rich Text that was read must survive being
-// written by RtfWriter and read again with the same text.
+// catalog positions must convert both ways; Rich Text read for its text alone must give the
+// document's text; and Rich Text that was read must survive being written by RtfWriter and read
+// again with the same text.
 //
 // Run (seeded with the reader's fixtures, with the keyword dictionary):
 //   build-fuzz/fuzz/fuzz_rtf -dict=fuzz/fuzz_rtf.dict -max_total_time=600 CORPUS tests/data/rtf
@@ -37,7 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     LoadedText text;
-    if (!text.loadBytes(bytes, QStringLiteral("fuzz")))
+    const bool loaded = text.loadBytes(bytes, QStringLiteral("fuzz"));
+
+    // Read for its text alone, Rich Text gives the document's text and fails where it fails.
+    if (bytes.startsWith("{\\rtf")) {
+        QString alone;
+        RtfReader reader;
+        reader.readText(bytes, &alone);
+        const bool readable = reader.status() == RtfReader::Status::Ok ||
+                              reader.status() == RtfReader::Status::Truncated;
+        if (readable != loaded)
+            fail("the text alone and the document disagree on whether it reads");
+        if (loaded && alone != text.document()->toRawText())
+            fail("the text alone differs from the document's");
+    }
+    if (!loaded)
         return 0;
 
     // Positions: every catalog position maps into the document and back to itself (or, for the

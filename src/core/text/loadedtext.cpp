@@ -270,12 +270,14 @@ bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *erro
         *text = catalogTextFrom(decodeBytes(bytes), nullptr);
         return true;
     }
-    LoadedText loaded;
-    if (!loaded.loadBytes(bytes, path)) {
+    // The reader's text alone: the same text a document would hold, without building one.
+    RtfReader reader;
+    QString raw;
+    if (!reader.readText(bytes, &raw) && reader.status() != RtfReader::Status::Truncated) {
         if (error)
-            *error = loaded.errorString();
+            *error = u"%1: %2"_s.arg(path, reader.errorString());
         return false;
     }
-    *text = loaded.catalogText();
+    *text = catalogTextFrom(raw, nullptr);
     return true;
 }

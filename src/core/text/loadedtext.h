@@ -58,8 +58,9 @@ public:
     // its CR.
     int toCatalog(int documentPos) const;
 
-    // The catalog text of a file without keeping a document (plain text files need none).
-    // Gives the same text as load() and catalogText(). False and *error on failure.
+    // The catalog text of a file without building a document (Rich Text is read for its text
+    // alone), so no QGuiApplication is needed. Gives the same text as load() and catalogText(),
+    // and fails on the same files with the same message: false and *error.
     static bool catalogTextOf(const QString &path, QString *text, QString *error = nullptr);
 
     // Text files larger than this many bytes are refused with a clear message (no text

@@ -125,6 +125,13 @@ private Q_SLOTS:
         QVERIFY(text.isRichText());
         QCOMPARE(text.catalogText(), catalog);
         verifyPositions(text);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"t.rtf"_s);
+        QVERIFY(morlatest::writeAll(path, rtf));
+        QString direct;
+        QVERIFY(LoadedText::catalogTextOf(path, &direct));
+        QCOMPARE(direct, catalog);
     }
 
     void toDocument_lfOfBreak_mapsToTheBreak()
@@ -166,6 +173,16 @@ private Q_SLOTS:
         QCOMPARE(text.catalogText(), QString());
         QCOMPARE(text.length(), 0);
         QCOMPARE(text.toDocument(3), 0);
+
+        // The text alone fails on the same file with the same message.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"broken.rtf"_s);
+        QVERIFY(morlatest::writeAll(path, rtf));
+        QVERIFY(!text.load(path));
+        QString catalog = u"kept?"_s;
+        QString error;
+        QVERIFY(!LoadedText::catalogTextOf(path, &catalog, &error));
+        QCOMPARE(error, text.errorString());
     }
 
     void load_missingFile_errorNamesTheFile()

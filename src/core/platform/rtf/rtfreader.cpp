@@ -59,9 +59,10 @@ struct FontEntry
 class Parser
 {
 public:
-    Parser(QByteArrayView bytes, QTextDocument *doc)
+    // Reads into doc, or, without one, only the text into *text.
+    Parser(QByteArrayView bytes, QTextDocument *doc, QString *text)
         : m_p(reinterpret_cast<const unsigned char *>(bytes.data())), m_end(m_p + bytes.size()),
-          m_cursor(doc)
+          m_cursor(doc ? QTextCursor(doc) : QTextCursor()), m_text(doc ? nullptr : text)
     {
         m_stack.reserve(64);
     }
@@ -123,6 +124,8 @@ private:
     const unsigned char *m_p;
     const unsigned char *m_end;
     QTextCursor m_cursor;
+    // The text alone, as the document would hold it (toRawText()), when there is no document.
+    QString *m_text;
     RtfReader::Status m_status = RtfReader::Status::Ok;
     bool m_done = false;
 
@@ -499,7 +502,10 @@ void Parser::flushRun()
 {
     if (m_run.isEmpty())
         return;
-    m_cursor.insertText(m_run, charFormat(m_runProps));
+    if (m_text)
+        m_text->append(m_run);
+    else
+        m_cursor.insertText(m_run, charFormat(m_runProps));
     m_run.clear();
 }
 
@@ -522,14 +528,18 @@ void Parser::paragraphEnd()
 // most often the ones its \par ends it with, which then need not be set again.
 void Parser::newBlock()
 {
-    m_cursor.insertBlock(blockFormat(m_state.para), charFormat(m_state.chr));
     m_blockMade = m_state.para;
+    if (m_text) {
+        m_text->append(QChar::ParagraphSeparator);
+        return;
+    }
+    m_cursor.insertBlock(blockFormat(m_state.para), charFormat(m_state.chr));
 }
 
 // The current paragraph's format, from the properties in force at its end.
 void Parser::setParagraphFormat()
 {
-    if (m_blockMade && *m_blockMade == m_state.para)
+    if (m_text || (m_blockMade && *m_blockMade == m_state.para))
         return;
     m_cursor.setBlockFormat(blockFormat(m_state.para));
     m_blockMade = m_state.para;
@@ -996,11 +1006,23 @@ bool RtfReader::read(QByteArrayView rtf, QTextDocument *document)
         return false;
     }
     {
-        Parser parser(rtf, document);
+        Parser parser(rtf, document, nullptr);
         m_status = parser.run();
     }
     document->setUndoRedoEnabled(undo);
     document->setModified(false);
+    return m_status == Status::Ok;
+}
+
+bool RtfReader::readText(QByteArrayView rtf, QString *text)
+{
+    text->clear();
+    if (!rtf.startsWith("{\\rtf")) {
+        m_status = Status::NotRtf;
+        return false;
+    }
+    Parser parser(rtf, nullptr, text);
+    m_status = parser.run();
     return m_status == Status::Ok;
 }
 

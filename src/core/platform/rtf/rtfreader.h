@@ -43,6 +43,11 @@ public:
     // then holds what was read up to the problem (nothing for NotRtf). The document's undo
     // history is cleared.
     bool read(QByteArrayView rtf, QTextDocument *document);
+    // The text alone, as read() would leave it in the document (its toRawText(): paragraphs
+    // separated by U+2029, \line as U+2028), without building a document or its formats; no
+    // QGuiApplication is needed. Returns and sets status() as read() does; *text then holds what
+    // was read up to the problem.
+    bool readText(QByteArrayView rtf, QString *text);
 
     Status status() const { return m_status; }
     // Empty after a successful read; otherwise one English sentence, e.g.

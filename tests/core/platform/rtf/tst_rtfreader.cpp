@@ -21,6 +21,7 @@ QString catalogOf(const QTextDocument &doc)
     return s;
 }
 
+// The catalog text of rtf as read into a document; the text read alone must be the same.
 QString readText(const QByteArray &rtf, RtfReader::Status expected = RtfReader::Status::Ok)
 {
     QTextDocument doc;
@@ -28,6 +29,12 @@ QString readText(const QByteArray &rtf, RtfReader::Status expected = RtfReader::
     const bool ok = reader.read(rtf, &doc);
     if (reader.status() != expected || ok != (expected == RtfReader::Status::Ok))
         return u"<status %1: %2>"_s.arg(int(reader.status())).arg(reader.errorString());
+    QString alone;
+    RtfReader textReader;
+    if (textReader.readText(rtf, &alone) != ok || textReader.status() != reader.status())
+        return u"<text alone: status %1>"_s.arg(int(textReader.status()));
+    if (alone != doc.toRawText())
+        return u"<text alone differs: %1>"_s.arg(alone);
     return catalogOf(doc);
 }
 
@@ -114,6 +121,9 @@ private Q_SLOTS:
         RtfReader reader;
         QVERIFY2(reader.read(rtf, &doc), qPrintable(reader.errorString()));
         QCOMPARE(catalogOf(doc).toUtf8(), expected);
+        QString alone;
+        QVERIFY(reader.readText(rtf, &alone));
+        QCOMPARE(alone, doc.toRawText());
 
         LoadedText text;
         QVERIFY2(text.load(morlatest::dataPath(u"rtf/"_s + name + u".rtf"_s)),
@@ -388,6 +398,13 @@ private Q_SLOTS:
         if (!message.isEmpty())
             QCOMPARE(reader.errorString(), message);
         QCOMPARE(reader.errorString().isEmpty(), ok);
+
+        // Read for its text alone: the same status and the same text so far.
+        QString alone = u"old text"_s;
+        RtfReader textReader;
+        QCOMPARE(textReader.readText(rtf, &alone), ok);
+        QCOMPARE(int(textReader.status()), status);
+        QCOMPARE(alone, doc.toRawText());
     }
 
     // Qt 6.4 hashes all font family lists and tab lists alike, so a document with thousands of
