@@ -40,6 +40,15 @@ QString decodeBytes(const QByteArray &bytes)
     return text;
 }
 
+// Why the Rich Text just read cannot be used, naming the file; empty when it can (a file that
+// merely ends before its groups close gives the text there is).
+QString rtfProblem(const RtfReader &reader, const QString &name)
+{
+    if (reader.status() == RtfReader::Status::Ok || reader.status() == RtfReader::Status::Truncated)
+        return QString();
+    return name.isEmpty() ? reader.errorString() : u"%1: %2"_s.arg(name, reader.errorString());
+}
+
 // The characters that QTextDocument takes for frame markers.
 bool isFrameMarker(char16_t c)
 {
@@ -208,11 +217,10 @@ bool LoadedText::loadBytes(const QByteArray &bytes, const QString &name)
     if (isRtf(bytes)) {
         m_richText = true;
         RtfReader reader;
-        if (!reader.read(bytes, m_document.get()) &&
-            reader.status() != RtfReader::Status::Truncated) {
-            const QString error = reader.errorString();
+        reader.read(bytes, m_document.get());
+        if (const QString problem = rtfProblem(reader, name); !problem.isEmpty()) {
             clear();
-            m_error = name.isEmpty() ? error : u"%1: %2"_s.arg(name, error);
+            m_error = problem;
             return false;
         }
         m_document->setModified(false);
@@ -273,9 +281,10 @@ bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *erro
     // The reader's text alone: the same text a document would hold, without building one.
     RtfReader reader;
     QString raw;
-    if (!reader.readText(bytes, &raw) && reader.status() != RtfReader::Status::Truncated) {
+    reader.readText(bytes, &raw);
+    if (const QString problem = rtfProblem(reader, path); !problem.isEmpty()) {
         if (error)
-            *error = u"%1: %2"_s.arg(path, reader.errorString());
+            *error = problem;
         return false;
     }
     *text = catalogTextFrom(raw, nullptr);

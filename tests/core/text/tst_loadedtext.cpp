@@ -23,6 +23,20 @@ QChar documentChar(QTextDocument *doc, int pos)
     return c;
 }
 
+// The catalog text of bytes written to a file, as LoadedText::catalogTextOf reads it.
+QString catalogTextOfFile(const QByteArray &bytes, const QString &fileName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    if (!morlatest::writeAll(path, bytes))
+        return u"<not written>"_s;
+    QString text;
+    QString error;
+    if (!LoadedText::catalogTextOf(path, &text, &error))
+        return u"<not read: %1>"_s.arg(error);
+    return text;
+}
+
 // Checks every position of a loaded text both ways.
 void verifyPositions(const LoadedText &text)
 {
@@ -89,13 +103,7 @@ private Q_SLOTS:
         QCOMPARE(text.catalogText(), catalog);
         QCOMPARE(text.length(), catalog.size());
         verifyPositions(text);
-
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"t.txt"_s);
-        QVERIFY(morlatest::writeAll(path, bytes));
-        QString direct;
-        QVERIFY(LoadedText::catalogTextOf(path, &direct));
-        QCOMPARE(direct, catalog);
+        QCOMPARE(catalogTextOfFile(bytes, u"t.txt"_s), catalog);
     }
 
     void loadBytes_richText_breaksMapBothWays_data()
@@ -125,13 +133,7 @@ private Q_SLOTS:
         QVERIFY(text.isRichText());
         QCOMPARE(text.catalogText(), catalog);
         verifyPositions(text);
-
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"t.rtf"_s);
-        QVERIFY(morlatest::writeAll(path, rtf));
-        QString direct;
-        QVERIFY(LoadedText::catalogTextOf(path, &direct));
-        QCOMPARE(direct, catalog);
+        QCOMPARE(catalogTextOfFile(rtf, u"t.rtf"_s), catalog);
     }
 
     void toDocument_lfOfBreak_mapsToTheBreak()
