@@ -1,5 +1,6 @@
 // Subcommands on a project's node tree.
 #include "cli/cli.h"
+#include "cli/session.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/nodes/treeprinter.h"
@@ -24,20 +25,18 @@ int runTree(const QStringList &args, cli::Io &io)
     return 0;
 }
 
+// The tree as the window shows it: the project is opened, so what opening brings back (the
+// node of a code whose line the node file lost) is printed and said, and nothing is written.
 int runPrintTree(const QStringList &args, cli::Io &io)
 {
-    NodeTree tree;
-    const NodeFileResult r = readNodeFile(tree, ProjectPaths::forFolder(args.at(0)).nodeFile());
-    if (!r.ok)
-        return cli::fail(io, cli::oneLine(r.message));
-    const Node *start = tree.topNode();
-    if (args.size() > 1) {
-        bool ok = false;
-        const qint32 id = args.at(1).toInt(&ok);
-        start = ok ? tree.findNodeById(id) : nullptr;
-        if (!start)
-            return cli::fail(io, u"no node with the identifier "_s + args.at(1));
-    }
+    cli::Session project(io);
+    const Node *start =
+        args.size() > 1
+            ? project.openAt(args.at(0), args.at(1), cli::Session::Access::Read)
+            : (project.open(args.at(0), cli::Session::Access::Read) ? project.tree().topNode()
+                                                                    : nullptr);
+    if (!start)
+        return 1;
     for (const QString &line : printedTreeLines(start, QDateTime::currentDateTime()))
         io.out << line << u'\n';
     return 0;

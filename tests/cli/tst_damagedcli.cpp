@@ -87,6 +87,9 @@ private Q_SLOTS:
         QTest::newRow("node file lost a code's line")
             << u"code line lost"_s << QStringList{u"code"_s, u"T1"_s, u"1"_s, u"3"_s, u"4"_s} << 0
             << u"The node file lacked node 5, which the catalog "_s;
+        QTest::newRow("node file lost a code's line, tree printed")
+            << u"code line lost"_s << QStringList{u"print-tree"_s} << 0
+            << u"The node file lacked node 5, which the catalog "_s;
         QTest::newRow("node file lost a parent code's line")
             << u"parent line lost"_s << QStringList{u"code"_s, u"T1"_s, u"1"_s, u"3"_s, u"5"_s} << 0
             << u"Node 6 \"Rage\" stood under the files node"_s;
@@ -161,9 +164,15 @@ private Q_SLOTS:
 
         args.replaceInStrings(u"T1"_s, p.t1);
         args.insert(1, p.folder);
+        const QByteArray nodBefore = morlatest::readAll(p.path(u"P.nod"_s));
         const morlatest::ProgramRun r = morlaCli(args);
         QVERIFY2(r.status == status, qPrintable(r.err));
         QVERIFY2(r.err.contains(said), qPrintable(r.err));
+        if (args.first() == u"print-tree"_s) {
+            // The tree is printed as the window shows it, and printing it writes nothing.
+            QVERIFY2(r.out.contains(u"5  '---Lost node 5"_s), qPrintable(r.out));
+            QCOMPARE(morlatest::readAll(p.path(u"P.nod"_s)), nodBefore);
+        }
 
         // Nothing but the damage is lost.
         if (damage == u"catalog cut"_s) {
