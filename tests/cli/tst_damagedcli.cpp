@@ -93,6 +93,9 @@ private Q_SLOTS:
         QTest::newRow("node file lost a parent code's line")
             << u"parent line lost"_s << QStringList{u"code"_s, u"T1"_s, u"1"_s, u"3"_s, u"5"_s} << 0
             << u"Node 6 \"Rage\" stood under the files node"_s;
+        QTest::newRow("node file cut to nothing")
+            << u"node file emptied"_s << QStringList{u"reindex"_s} << 1
+            << u"P.nod: the file holds no node (it is empty)"_s;
         QTest::newRow("files table of another project")
             << u"foreign table"_s << QStringList{u"retrieve"_s, u"4"_s} << 0
             << u"db1.dbf of node \"files\" does not belong to this project"_s;
@@ -141,6 +144,8 @@ private Q_SLOTS:
             QVERIFY(lines.at(4).startsWith("4 1 "));
             lines.removeAt(4);
             morlatest::writeAll(p.path(u"P.nod"_s), lines.join('\n'));
+        } else if (damage == u"node file emptied"_s) {
+            morlatest::writeAll(p.path(u"P.nod"_s), QByteArray());
         } else if (damage == u"foreign table"_s) {
             QTemporaryDir other;
             const QString t = other.filePath(u"elsewhere.txt"_s);
@@ -212,6 +217,18 @@ private Q_SLOTS:
                      qPrintable(tree));
             const QString table = morlaCli({u"table"_s, p.folder, u"1"_s}).out;
             QVERIFY2(!table.contains(u"Rage"_s), qPrintable(table));
+        } else if (damage == u"node file emptied"_s) {
+            // No command takes the project for one without nodes or writes over its files.
+            for (const QStringList &more :
+                 {QStringList{u"print-tree"_s, p.folder},
+                  QStringList{u"export-qdpx"_s, p.folder, p.path(u"../P.qdpx"_s)}}) {
+                const morlatest::ProgramRun m = morlaCli(more);
+                QVERIFY2(m.status == 1 && m.err.contains(said), qPrintable(m.err));
+            }
+            QCOMPARE(morlatest::readAll(p.path(u"P.nod"_s)), QByteArray());
+            QCOMPARE(morlatest::readAll(p.path(u"db1.dbf"_s)), table);
+            QCOMPARE(morlatest::readAll(p.catalog1()), catalog);
+            return;
         } else if (damage == u"foreign table"_s) {
             QCOMPARE(morlatest::readAll(p.path(u"db1.dbf"_s)), damaged);
         } else if (damage == u"memo file"_s) {

@@ -249,6 +249,15 @@ NodeFileResult parseNodeFile(NodeTree &tree, const QByteArray &bytes, const QStr
             nextId = id + 1;
     }
 
+    // Every project has its top node: a file without one (cut to nothing, say) is no node
+    // file to open, and nothing may be written over it as if the project had no nodes.
+    if (result.ok && !top) {
+        result.ok = false;
+        result.caption = kReadCaption;
+        result.message = kReadProblem + u"\n\n"_s + shownName +
+                         u": the file holds no node (it is empty), not even the project's top "
+                         u"node"_s;
+    }
     if (loneCr && result.ok)
         result.warnings.prepend(u"Node file "_s + shownName +
                                 u": lines end in CR alone; they were read as lines"_s);

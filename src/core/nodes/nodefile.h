@@ -29,11 +29,11 @@ QString nodeFileText(const Node *top);
 NodeFileResult writeNodeFile(NodeTree &tree, const QString &path);
 
 // Empties the tree and rebuilds it from the file; sets the Trash node and the next free
-// identifier (one more than the largest identifier read). A file that cannot be opened leaves
-// the tree empty; a malformed line stops the reading there, and the tree keeps what was read
-// before it. A file that could be read, but not as it was written (see warnings), marks the
-// tree so that the next write keeps the file beside it as "<name>.damaged-<date>" first. Clears
-// the modified mark.
+// identifier (one more than the largest identifier read). A file that cannot be opened, or
+// that holds no node at all, fails and leaves the tree empty; a malformed line stops the reading
+// there, and the tree keeps what was read before it. A file that could be read, but not as it was
+// written (see warnings), marks the tree so that the next write keeps the file beside it as
+// "<name>.damaged-<date>" first. Clears the modified mark.
 NodeFileResult readNodeFile(NodeTree &tree, const QString &path);
 
 // The same from bytes already read; fileName names the file in messages.

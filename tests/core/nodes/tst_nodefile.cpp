@@ -144,6 +144,27 @@ private Q_SLOTS:
         QCOMPARE(int(tree.nodesInOrder().size()), nodesKept);
     }
 
+    void read_noNode_fails_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("blank lines") << QByteArray("\r\n  \r\n\n");
+        QTest::newRow("utf-8 mark alone") << QByteArray("\xEF\xBB\xBF");
+    }
+    void read_noNode_fails()
+    {
+        QFETCH(QByteArray, file);
+        NodeTree tree;
+        tree.reset(std::make_unique<Node>(u"Old"_s, 0, 0, 0, 0), nullptr, 5);
+        const NodeFileResult r = parseNodeFile(tree, file, u"/p/Alpha.nod"_s);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.caption, u"!"_s);
+        QVERIFY2(r.message.startsWith(u"Node file error"_s) &&
+                     r.message.contains(u"/p/Alpha.nod: the file holds no node"_s),
+                 qPrintable(r.message));
+        QVERIFY(tree.isEmpty());
+    }
+
     void read_missingFile_emptyTreeAndMessage()
     {
         QTemporaryDir dir;
