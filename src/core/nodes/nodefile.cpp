@@ -134,12 +134,14 @@ NodeFileResult parseNodeFile(NodeTree &tree, const QByteArray &bytes, const QStr
     Node *previous = nullptr;
     int currentLevel = 0;
 
+    // lineNo 0: the file's fault as a whole, not a line's.
     auto fail = [&](int lineNo, const QString &why) {
         result.ok = false;
         result.caption = kReadCaption;
         result.line = lineNo;
-        result.message = kReadProblem + u"\n\n"_s + shownName + u", line "_s +
-                         QString::number(lineNo) + u": "_s + why;
+        result.message = kReadProblem + u"\n\n"_s + shownName +
+                         (lineNo > 0 ? u", line "_s + QString::number(lineNo) : QString()) +
+                         u": "_s + why;
     };
     auto warn = [&](int lineNo, const QString &why) {
         result.warnings << u"Node file "_s + shownName + u", line "_s + QString::number(lineNo) +
@@ -251,13 +253,8 @@ NodeFileResult parseNodeFile(NodeTree &tree, const QByteArray &bytes, const QStr
 
     // Every project has its top node: a file without one (cut to nothing, say) is no node
     // file to open, and nothing may be written over it as if the project had no nodes.
-    if (result.ok && !top) {
-        result.ok = false;
-        result.caption = kReadCaption;
-        result.message = kReadProblem + u"\n\n"_s + shownName +
-                         u": the file holds no node (it is empty), not even the project's top "
-                         u"node"_s;
-    }
+    if (result.ok && !top)
+        fail(0, u"the file holds no node (it is empty), not even the project's top node"_s);
     if (loneCr && result.ok)
         result.warnings.prepend(u"Node file "_s + shownName +
                                 u": lines end in CR alone; they were read as lines"_s);
