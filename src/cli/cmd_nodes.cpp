@@ -30,11 +30,9 @@ int runTree(const QStringList &args, cli::Io &io)
 int runPrintTree(const QStringList &args, cli::Io &io)
 {
     cli::Session project(io);
-    const Node *start =
-        args.size() > 1
-            ? project.openAt(args.at(0), args.at(1), cli::Session::Access::Read)
-            : (project.open(args.at(0), cli::Session::Access::Read) ? project.tree().topNode()
-                                                                    : nullptr);
+    if (!project.open(args.at(0), cli::Session::Access::Read))
+        return 1;
+    const Node *start = args.size() > 1 ? project.node(args.at(1)) : project.tree().topNode();
     if (!start)
         return 1;
     for (const QString &line : printedTreeLines(start, QDateTime::currentDateTime()))
