@@ -133,7 +133,7 @@ QString megabytes(qint64 bytes)
     return QString::number(double(bytes) / double(1 << 20), 'f', 1) + u" MB"_s;
 }
 
-bool readFile(const QString &path, QByteArray *bytes, QString *error)
+bool readBoundedFile(const QString &path, QByteArray *bytes, QString *error)
 {
     // A FIFO would block for ever and a device never end: only plain files are texts.
     const QFileInfo info(path);
@@ -206,7 +206,7 @@ bool LoadedText::load(const QString &path)
 {
     clear();
     QByteArray bytes;
-    if (!readFile(path, &bytes, &m_error))
+    if (!readBoundedFile(path, &bytes, &m_error))
         return false;
     return loadBytes(bytes, path);
 }
@@ -265,15 +265,30 @@ int LoadedText::toCatalog(int documentPos) const
     return d + int(k);
 }
 
+bool LoadedText::readFile(const QString &path, QByteArray *bytes, QString *error)
+{
+    QString message;
+    const bool ok = readBoundedFile(path, bytes, &message);
+    if (!ok && error)
+        *error = message;
+    return ok;
+}
+
 bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *error)
 {
     QString message;
     QByteArray bytes;
-    if (!readFile(path, &bytes, &message)) {
+    if (!readBoundedFile(path, &bytes, &message)) {
         if (error)
             *error = message;
         return false;
     }
+    return catalogTextOfBytes(bytes, path, text, error);
+}
+
+bool LoadedText::catalogTextOfBytes(const QByteArray &bytes, const QString &name, QString *text,
+                                    QString *error)
+{
     if (!isRtf(bytes)) {
         *text = catalogTextFrom(decodeBytes(bytes), nullptr);
         return true;
@@ -282,7 +297,7 @@ bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *erro
     RtfReader reader;
     QString raw;
     reader.readText(bytes, &raw);
-    if (const QString problem = rtfProblem(reader, path); !problem.isEmpty()) {
+    if (const QString problem = rtfProblem(reader, name); !problem.isEmpty()) {
         if (error)
             *error = problem;
         return false;

@@ -62,6 +62,14 @@ public:
     // alone), so no QGuiApplication is needed. Gives the same text as load() and catalogText(),
     // and fails on the same files with the same message: false and *error.
     static bool catalogTextOf(const QString &path, QString *text, QString *error = nullptr);
+    // The same for bytes read with readFile(); name is used in error messages only.
+    static bool catalogTextOfBytes(const QByteArray &bytes, const QString &name, QString *text,
+                                   QString *error = nullptr);
+
+    // Reads a text file's bytes as loading does: only a regular file, and no more than
+    // sizeLimit() bytes. Every reader of a project's texts and memos reads through it. False,
+    // with *error naming the file, otherwise.
+    static bool readFile(const QString &path, QByteArray *bytes, QString *error);
 
     // Text files larger than this many bytes are refused with a clear message (no text
     // document comes near it; a device or a wrong file would exhaust the memory). Only regular

@@ -7,6 +7,7 @@
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlifecycle.h"
+#include "core/project/projectlock.h"
 #include "core/project/projectpaths.h"
 #include "core/project/textfiles.h"
 #include "core/text/loadedtext.h"
@@ -18,12 +19,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// An archive's entries besides project.qde: name and bytes.
+using Entries = QList<std::pair<QString, QByteArray>>;
 
 const QByteArray kRtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\b bold\\b0 "
                         "world\\par Second \\'fcber line\\par}";
@@ -147,10 +156,16 @@ QString makeProject(const QString &root)
     Node *work = tree.appendChild(top, u"Work"_s, 0, tree.takeNextNodeId(), 0, 0xc08040);
     const QList<Node *> files = textFileNodes(tree);
     // Catalog text of one.txt: "Erste Zeile" 0..11, CR LF, "Grüße 😀 hier" 13..26 (the
-    // emoji at 19..20), CR LF, CR LF, "Ende" 30..34.
+    // emoji at 19..20), CR LF, CR LF, "Ende" 30..34. The last span ends between CR and LF,
+    // as prestructured coding ends a stretch of whole lines.
     QList<qint32> numbers;
     code(tree, p.folder, files[0],
-         {{0, 11, anger}, {6, 19, emotions}, {13, 26, work}, {21, 34, anger}, {28, 31, work}},
+         {{0, 11, anger},
+          {6, 19, emotions},
+          {13, 26, work},
+          {21, 34, anger},
+          {28, 31, work},
+          {0, 12, work}},
          &numbers);
     code(tree, p.folder, files[1], {{6, 10, work}, {13, 20, emotions}});
     QDir().mkpath(segmentMemoFolder(p.folder, files[0]->data.id));
@@ -189,13 +204,30 @@ QStringList listing(const QString &folder)
     return out;
 }
 
-QByteArray archive(const QByteArray &qde, const QList<std::pair<QString, QByteArray>> &sources)
+QByteArray archive(const QByteArray &qde, const Entries &sources)
 {
     ZipWriter w;
     w.add(u"project.qde"_s, qde);
     for (const auto &[name, bytes] : sources)
         w.add(name, bytes);
     return w.finish();
+}
+
+// An archive's project.qde with one text, "interview", whose plain text is the entry
+// internal://<entry>, coded at 0..5 with the code "Place".
+QByteArray oneTextQde(const QString &entry)
+{
+    return u"<Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"P\"><CodeBook><Codes>"
+           u"<Code guid=\"a0000000-0000-0000-0000-000000000001\" name=\"Place\" "
+           u"isCodable=\"true\"/></Codes></CodeBook><Sources>"
+           u"<TextSource guid=\"d0000000-0000-0000-0000-000000000001\" name=\"interview\" "
+           u"plainTextPath=\"internal://%1\">"
+           u"<PlainTextSelection guid=\"e0000000-0000-0000-0000-000000000001\" "
+           u"startPosition=\"0\" endPosition=\"5\"><Coding "
+           u"guid=\"f0000000-0000-0000-0000-000000000001\"><CodeRef "
+           u"targetGUID=\"a0000000-0000-0000-0000-000000000001\"/></Coding>"
+           u"</PlainTextSelection></TextSource></Sources></Project>"_s.arg(entry)
+               .toUtf8();
 }
 
 // Runs xmllint on xml against the schema file; empty when it validates, else its complaint.
@@ -231,14 +263,14 @@ private Q_SLOTS:
         QVERIFY(!folder.isEmpty());
         const Snapshot before = snapshot(folder);
         QVERIFY2(before.error.isEmpty(), qPrintable(before.error));
-        QCOMPARE(before.codings.size(), 7);
+        QCOMPARE(before.codings.size(), 8);
         QVERIFY2(before.memos.size() == 4, qPrintable(before.memos.join(u"\n"_s)));
 
         const QString file = dir.filePath(u"alpha.qdpx"_s);
         const ExportResult out = exportProjectArchive(folder, file);
         QVERIFY2(out.ok, qPrintable(out.message));
         QCOMPARE(out.leftOut, QStringList());
-        QCOMPARE(out.codings, 7);
+        QCOMPARE(out.codings, 8);
 
         QDir().mkpath(dir.filePath(u"back"_s));
         const ImportResult in = importProjectArchive(file, dir.filePath(u"back"_s));
@@ -273,7 +305,7 @@ private Q_SLOTS:
         for (const char *span :
              {"startPosition=\"0\" endPosition=\"11\"", "startPosition=\"6\" endPosition=\"18\"",
               "startPosition=\"12\" endPosition=\"24\"", "startPosition=\"19\" endPosition=\"30\"",
-              "startPosition=\"25\" endPosition=\"27\""})
+              "startPosition=\"25\" endPosition=\"27\"", "startPosition=\"0\" endPosition=\"12\""})
             QVERIFY2(xml.contains(QLatin1StringView(span)), span);
         QStringList texts;
         for (const QString &n : zip.names()) {
@@ -417,6 +449,110 @@ private Q_SLOTS:
         QVERIFY(!r.ok);
         QVERIFY2(r.message.contains(u"inside another project"_s), qPrintable(r.message));
         QCOMPARE(listing(inside), QStringList());
+    }
+
+    // Programs on systems that do not tell letter cases apart write the sources folder (and
+    // file names) in other cases, or with "\" between folders: the texts are found all the same.
+    void import_sourcesInAnyLetterCase_data()
+    {
+        QTest::addColumn<QString>("path");  // as project.qde names it, after internal://
+        QTest::addColumn<QString>("entry"); // as the archive holds it
+        QTest::newRow("as written") << u"d1.txt"_s << u"Sources/d1.txt"_s;
+        QTest::newRow("lower-case folder") << u"d1.txt"_s << u"sources/d1.txt"_s;
+        QTest::newRow("folder and name in upper case") << u"d1.txt"_s << u"SOURCES/D1.TXT"_s;
+        QTest::newRow("backslash") << u"d1.txt"_s << u"Sources\\d1.txt"_s;
+        QTest::newRow("name in other case") << u"Interview.TXT"_s << u"sources/interview.txt"_s;
+    }
+    void import_sourcesInAnyLetterCase()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, entry);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"p.qdpx"_s);
+        morlatest::writeAll(file, archive(oneTextQde(path), {{entry, "Hallo Welt"}}));
+        const ImportResult r = importProjectArchive(file, dir.path());
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(r.notCarried, QStringList());
+        QCOMPARE(r.texts, 1);
+        QCOMPARE(r.codings, 1);
+        const Snapshot s = snapshot(r.projectFolder);
+        QCOMPARE(s.codings, QStringList{u"interview.txt 0 5 Place"_s});
+    }
+
+    // An import that would carry none of the archive's texts is refused, saying why for each,
+    // and leaves nothing behind.
+    void import_noTextCarried_refused_data()
+    {
+        QTest::addColumn<Entries>("entries");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("entry missing") << Entries{{u"Sources/other.txt"_s, "x"}}
+                                       << u"The archive has no entry \"Sources/d1.txt\""_s;
+        QTest::newRow("two entries apart from letter case")
+            << Entries{{u"sources/D1.txt"_s, "x"}, {u"SOURCES/d1.txt"_s, "y"}}
+            << u"2 entries named \"Sources/d1.txt\" apart from letter case"_s;
+    }
+    void import_noTextCarried_refused()
+    {
+        QFETCH(Entries, entries);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"p.qdpx"_s);
+        morlatest::writeAll(file, archive(oneTextQde(u"d1.txt"_s), entries));
+        const QString parent = dir.filePath(u"into"_s);
+        QDir().mkpath(parent);
+        const ImportResult r = importProjectArchive(file, parent);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.startsWith(u"None of the archive's 1 texts could be carried over:\n"
+                                      u"The text \"interview\" and its codings: "_s),
+                 qPrintable(r.message));
+        QVERIFY2(r.message.contains(why), qPrintable(r.message));
+        QCOMPARE(listing(parent), QStringList());
+    }
+
+    // The temporary folders of imports that were killed are removed by the next import into
+    // the same folder; a folder of an import under way, or a link, stays.
+    void import_removesFoldersOfInterruptedImports()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"p.qdpx"_s);
+        morlatest::writeAll(file, archive(oneTextQde(u"d1.txt"_s), {{u"Sources/d1.txt"_s, "x"}}));
+        const QString parent = dir.filePath(u"into"_s);
+        auto folder = [&](const QString &name) -> QString {
+            QDir().mkpath(parent + u'/' + name + u"/texts"_s);
+            morlatest::writeAll(parent + u'/' + name + u"/texts/a.txt"_s, "text");
+            return parent + u'/' + name;
+        };
+        // Killed: its lock names a process that no longer runs.
+        const QString killed = folder(u".morla-import-Killed"_s);
+        morlatest::writeAll(ProjectLock::lockFilePath(killed),
+                            "Morla project lock\nuser=ann\nhost=" +
+                                QSysInfo::machineHostName().toUtf8() + "\npid=2147483000\n");
+        // Killed before it took its lock, an hour ago.
+        const QString unlocked = folder(u".morla-import-Unlocked"_s);
+        const struct timespec hourAgo[2] = {{::time(nullptr) - 3600, 0},
+                                            {::time(nullptr) - 3600, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(unlocked).constData(), hourAgo, 0) == 0);
+        // Under way: this process holds its lock; made a moment ago, not yet locked.
+        const QString running = folder(u".morla-import-Running"_s);
+        ProjectLock lock;
+        QCOMPARE(lock.acquire(running, nullptr, nullptr), ProjectLock::Outcome::Taken);
+        folder(u".morla-import-Starting"_s);
+        // A link of that name leads elsewhere: neither it nor what it leads to is touched.
+        const QString elsewhere = folder(u"elsewhere"_s);
+        QVERIFY(QFile::link(elsewhere, parent + u"/.morla-import-Link"_s));
+
+        const ImportResult r = importProjectArchive(file, parent);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QStringList left =
+            QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, (QStringList{u".morla-import-Link"_s, u".morla-import-Running"_s,
+                                    u".morla-import-Starting"_s, u"P.mpf"_s, u"P_texts"_s,
+                                    u"elsewhere"_s}));
+        QVERIFY(QFileInfo::exists(elsewhere + u"/texts/a.txt"_s));
+        QVERIFY(QFileInfo::exists(running + u"/texts/a.txt"_s));
+        QVERIFY(hasLine(r.notes, u".morla-import-Killed"_s));
+        QVERIFY(hasLine(r.notes, u".morla-import-Unlocked"_s));
     }
 
     void import_nameTaken_getsFreeName()
