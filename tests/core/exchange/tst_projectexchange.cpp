@@ -6,6 +6,7 @@
 #include "core/exchange/zipfile.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
+#include "core/project/memoheader.h"
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectlock.h"
 #include "core/project/projectpaths.h"
@@ -343,6 +344,114 @@ private Q_SLOTS:
         complaint = validate(morlatest::readAll(qdc), u"Codebook-mrt2019.xsd"_s, dir.path());
         QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
         QVERIFY(QString::fromUtf8(morlatest::readAll(qdc)).contains(u"Feelings ü"_s));
+    }
+
+    // Nothing in an export names a folder of this computer: memos keep their text without the
+    // header that names their file, a text's memo is named by its file name, and the user by
+    // no account of the machine.
+    void export_holdsNoLocalFolder()
+    {
+        QTemporaryDir dir;
+        const QString folder = makeProject(dir.path());
+        QVERIFY(!folder.isEmpty());
+        NodeTree tree;
+        ProjectPaths paths;
+        QStringList warnings;
+        QVERIFY(loadProjectNow(folder, tree, &paths, &warnings).ok);
+        Node *text = textFileNodes(tree).first();
+        Node *emotions = findChildByName(tree.topNode(), u"Emotions"_s);
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString textMemo = ProjectPaths::nodeMemoIn(folder, text->data.id);
+        morlatest::writeAll(textMemo, memoRichText(nodeMemoHeader(text->name(), now, textMemo) +
+                                                   QStringList{u"Said at the door."_s}));
+        const QString codeMemo = ProjectPaths::nodeMemoIn(folder, emotions->data.id);
+        morlatest::writeAll(codeMemo, memoRichText(nodeMemoHeader(emotions->name(), now, codeMemo) +
+                                                   QStringList{u"Feelings,"_s, u"named."_s}));
+        const QString segmentMemo = segmentMemoPath(folder, text->data.id, 1);
+        // A plain memo, as another editor may have saved it.
+        morlatest::writeAll(segmentMemo,
+                            segmentMemoHeader(text->name(), u"Ärger"_s, 0, 11, now, segmentMemo)
+                                    .join(u'\n')
+                                    .toUtf8() +
+                                "\nFirst words.");
+        qputenv("USER", "zz-login-name");
+
+        const QString file = dir.filePath(u"alpha.qdpx"_s);
+        const ExportResult out = exportProjectArchive(folder, file);
+        QVERIFY2(out.ok, qPrintable(out.message));
+        const QString book = dir.filePath(u"alpha.qdc"_s);
+        QVERIFY(exportCodebook(folder, book).ok);
+        ZipReader zip;
+        QVERIFY(zip.open(morlatest::readAll(file)));
+        QList<std::pair<QString, QByteArray>> entries{{u"alpha.qdc"_s, morlatest::readAll(book)}};
+        for (const QString &n : zip.names()) {
+            QByteArray bytes;
+            QVERIFY(zip.read(n, &bytes));
+            entries.append({n, bytes});
+        }
+        for (const auto &[name, bytes] : entries) {
+            for (const QByteArray &local : {dir.path().toUtf8(), QByteArray("Name of this file"),
+                                            QByteArray("Created at"), QByteArray("zz-login")})
+                QVERIFY2(!bytes.contains(local),
+                         qPrintable(name + u" holds "_s + QString::fromUtf8(local)));
+        }
+        const QString qde = QString::fromUtf8(entries[1].second);
+        QVERIFY(qde.contains(u"<PlainTextContent>Said at the door.</PlainTextContent>"_s));
+        QVERIFY(qde.contains(u"name=\"Memo for node one.txt\""_s));
+        QVERIFY(qde.contains(u"<PlainTextContent>First words.</PlainTextContent>"_s));
+        QVERIFY(qde.contains(u"<PlainTextContent>Feelings,\nnamed.</PlainTextContent>"_s));
+        QVERIFY(QString::fromUtf8(entries[0].second)
+                    .contains(u"<Description>Feelings,\nnamed.</Description>"_s));
+        // The Rich Text original of a memo keeps the user's text.
+        QVERIFY(std::any_of(entries.begin(), entries.end(), [](const auto &e) {
+            return e.first.endsWith(u".rtf"_s) && e.second.contains("Said at the door.");
+        }));
+    }
+
+    // A code tree deeper than an exchange file may hold is refused with the code named, before
+    // anything is written; the deepest tree that may be written goes out and comes back.
+    void export_deepTree_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("200 levels") << 200 << true;
+        QTest::newRow("201 levels") << 201 << false;
+        QTest::newRow("200,000 levels") << 200000 << false;
+    }
+    void export_deepTree()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        NodeTree tree;
+        ProjectPaths p;
+        QVERIFY(createProjectNow(dir.path(), u"Deep"_s, {}, tree, &p).ok);
+        Node *parent = tree.topNode();
+        for (int level = 1; level <= depth; ++level)
+            parent = tree.appendChild(parent, u"c%1"_s.arg(level), 0, tree.takeNextNodeId(), 0, 0);
+        QVERIFY(writeNodeFile(tree, p.nodeFile()).ok);
+
+        const QString file = dir.filePath(u"deep.qdpx"_s);
+        const QString book = dir.filePath(u"deep.qdc"_s);
+        const ExportResult archived = exportProjectArchive(p.folder, file);
+        const ExportResult booked = exportCodebook(p.folder, book);
+        QCOMPARE(archived.ok, written);
+        QCOMPARE(booked.ok, written);
+        QCOMPARE(QFileInfo::exists(file), written);
+        QCOMPARE(QFileInfo::exists(book), written);
+        if (!written) {
+            for (const QString &message : {archived.message, booked.message})
+                QVERIFY2(message.startsWith(u"The code \"c201\" lies 201 levels deep in the code "
+                                            u"tree, and an exchange file holds codes at most 200 "
+                                            u"levels deep"_s),
+                         qPrintable(message));
+            return;
+        }
+        QCOMPARE(archived.codes, depth);
+        QDir().mkpath(dir.filePath(u"back"_s));
+        const ImportResult back = importProjectArchive(file, dir.filePath(u"back"_s));
+        QVERIFY2(back.ok, qPrintable(back.message));
+        QCOMPARE(back.codes, depth);
     }
 
     // An archive as another program writes it: texts with CR LF and LF, a text given inline,
