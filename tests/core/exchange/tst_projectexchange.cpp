@@ -19,6 +19,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -316,6 +318,72 @@ private Q_SLOTS:
                 texts << QString::fromUtf8(bytes);
         }
         QVERIFY(texts.contains(u"Erste Zeile\nGrüße \U0001F600 hier\n\nEnde"_s));
+    }
+
+    // An independent reader (Python's zipfile and xml.etree, counting code points) finds each
+    // coding's characters in the archive's plain text as the segment's text in the project,
+    // with each break one LF (a segment that ends between CR and LF takes in its break).
+    void export_positionsReadByAnotherReader()
+    {
+        QTemporaryDir dir;
+        const QString folder = makeProject(dir.path());
+        const QString file = dir.filePath(u"alpha.qdpx"_s);
+        QVERIFY(exportProjectArchive(folder, file).ok);
+        QProcess p;
+        p.start(u"python3"_s,
+                {u"-c"_s,
+                 u"import json,sys,zipfile,xml.etree.ElementTree as E\n"
+                 u"ns={'q':'urn:QDA-XML:project:1.0'}\n"
+                 u"z=zipfile.ZipFile(sys.argv[1])\n"
+                 u"root=E.fromstring(z.read('project.qde'))\n"
+                 u"codes={c.get('guid'):c.get('name') for c in root.iter('{%s}Code'%ns['q'])}\n"
+                 u"out=[]\n"
+                 u"for t in root.iterfind('.//q:TextSource',ns):\n"
+                 u" text=z.read('Sources/'+t.get('plainTextPath')[11:]).decode('utf-8')\n"
+                 u" for s in t.iterfind('q:PlainTextSelection',ns):\n"
+                 u"  code=codes[s.find('q:Coding/q:CodeRef',ns).get('targetGUID')]\n"
+                 u"  a,b=int(s.get('startPosition')),int(s.get('endPosition'))\n"
+                 u"  out.append([t.get('name'),code,text[a:b]])\n"
+                 u"print(json.dumps(sorted(out)))\n"_s,
+                 file});
+        if (!p.waitForStarted())
+            QSKIP("python3 is not installed");
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+        QStringList archived;
+        for (const QJsonValue &v : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+            const QJsonArray row = v.toArray();
+            archived << row[0].toString() + u'|' + row[1].toString() + u'|' + row[2].toString();
+        }
+
+        NodeTree tree;
+        ProjectPaths paths;
+        QStringList warnings;
+        QVERIFY(loadProjectNow(folder, tree, &paths, &warnings).ok);
+        QStringList inProject;
+        for (Node *text : textFileNodes(tree)) {
+            QString catalogText;
+            QVERIFY(LoadedText::catalogTextOf(text->name(), &catalogText));
+            CatalogContext context;
+            context.tree = &tree;
+            context.projectFolder = paths.folder;
+            context.createMissing = false;
+            Catalog::OpenResult opened =
+                Catalog::openCatalog(context, text, qint32(catalogText.size()), false);
+            QVERIFY(opened.catalog);
+            for (Segment *seg = opened.catalog->mainSegment()->nextByBegin(); seg;
+                 seg = seg->nextByBegin()) {
+                QString part = catalogText.mid(seg->begin(), seg->end() - seg->begin());
+                part.replace(u"\r\n"_s, u"\n"_s);
+                if (part.endsWith(u'\r'))
+                    part.back() = u'\n';
+                inProject << QFileInfo(text->name()).fileName() + u'|' + seg->node()->name() +
+                                 u'|' + part;
+            }
+        }
+        inProject.sort();
+        QCOMPARE(archived.size(), 8);
+        QCOMPARE(archived, inProject);
     }
 
     void export_validatesAgainstSchemas()
