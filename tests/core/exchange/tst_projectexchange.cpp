@@ -54,6 +54,9 @@ struct Snapshot
     QStringList codings;   // "text begin end node"
     QStringList memos;     // "owner: bytes"
     QStringList variables; // "text column=value"
+    // "text|node|characters" of each coding, each break one LF: a coding that ends between CR
+    // and LF takes in its break.
+    QStringList segmentTexts;
     QString error;
 };
 
@@ -102,6 +105,11 @@ Snapshot snapshot(const QString &folder)
                                         .arg(seg->node()->name());
                 s.codings << key;
                 memo(key, segmentMemoPath(paths.folder, file->data.id, seg->number()));
+                QString part = text.mid(seg->begin(), seg->end() - seg->begin());
+                part.replace(u"\r\n"_s, u"\n"_s);
+                if (part.endsWith(u'\r'))
+                    part.back() = u'\n';
+                s.segmentTexts << name + u'|' + seg->node()->name() + u'|' + part;
             }
         }
         const int row = table ? table->findRowByName(file->name()) : -1;
@@ -110,6 +118,7 @@ Snapshot snapshot(const QString &folder)
         }
     }
     s.codings.sort();
+    s.segmentTexts.sort();
     return s;
 }
 
@@ -356,34 +365,8 @@ private Q_SLOTS:
             archived << row[0].toString() + u'|' + row[1].toString() + u'|' + row[2].toString();
         }
 
-        NodeTree tree;
-        ProjectPaths paths;
-        QStringList warnings;
-        QVERIFY(loadProjectNow(folder, tree, &paths, &warnings).ok);
-        QStringList inProject;
-        for (Node *text : textFileNodes(tree)) {
-            QString catalogText;
-            QVERIFY(LoadedText::catalogTextOf(text->name(), &catalogText));
-            CatalogContext context;
-            context.tree = &tree;
-            context.projectFolder = paths.folder;
-            context.createMissing = false;
-            Catalog::OpenResult opened =
-                Catalog::openCatalog(context, text, qint32(catalogText.size()), false);
-            QVERIFY(opened.catalog);
-            for (Segment *seg = opened.catalog->mainSegment()->nextByBegin(); seg;
-                 seg = seg->nextByBegin()) {
-                QString part = catalogText.mid(seg->begin(), seg->end() - seg->begin());
-                part.replace(u"\r\n"_s, u"\n"_s);
-                if (part.endsWith(u'\r'))
-                    part.back() = u'\n';
-                inProject << QFileInfo(text->name()).fileName() + u'|' + seg->node()->name() +
-                                 u'|' + part;
-            }
-        }
-        inProject.sort();
         QCOMPARE(archived.size(), 8);
-        QCOMPARE(archived, inProject);
+        QCOMPARE(archived, snapshot(folder).segmentTexts);
     }
 
     void export_validatesAgainstSchemas()

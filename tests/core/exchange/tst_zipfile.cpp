@@ -239,6 +239,36 @@ private Q_SLOTS:
         QCOMPARE(back, data);
     }
 
+    // Archives as other tools write them: a zip64 end record for a few entries, zip64 extra
+    // fields for sizes that would fit, and a name in a code page with its UTF-8 form beside it.
+    void archivesOfOtherTools_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QByteArray>("last"); // the last entry's bytes
+        QTest::newRow("zip64 end record")
+            << u"zip64-end-record.zip"_s << QStringList{u"project.qde"_s, u"Sources/d1.txt"_s}
+            << QByteArray("Hallo\r\nWelt");
+        QTest::newRow("zip64 extra fields")
+            << u"zip64-extra-fields.zip"_s << QStringList{u"project.qde"_s, u"Sources/d1.txt"_s}
+            << QByteArray("Hallo\r\nWelt");
+        QTest::newRow("code page name, UTF-8 beside it")
+            << u"codepage-name.zip"_s << QStringList{u"Sources/ü.txt"_s} << QByteArray("Grüße");
+    }
+    void archivesOfOtherTools()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, names);
+        QFETCH(QByteArray, last);
+        ZipReader r;
+        QVERIFY2(r.open(morlatest::readAll(morlatest::dataPath(u"exchange/"_s + file))),
+                 qPrintable(r.errorString()));
+        QCOMPARE(r.names(), names);
+        QByteArray data;
+        QVERIFY2(r.read(names.last(), &data), qPrintable(r.errorString()));
+        QCOMPARE(data, last);
+    }
+
     void damagedData_failsChecksum()
     {
         ZipWriter w;
