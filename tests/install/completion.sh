@@ -73,6 +73,8 @@ study/texts|tree study/t
 |rename $p 4 ''
 --side|add-node $p 3 Food ''
 --side|add-node $p 3 Food --
+--with-texts|erase $p --yes ''
+|add-node $p 3 Food --side ''
 --before,--into|move $p 4 5 ''
 3|move $p 4 3
 --both,--memos|retrieve $p --
