@@ -35,7 +35,7 @@ echo "== $deb"
 dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
 
 echo "== lintian"
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 
 [ -n "$chroot" ] || exit 0
 [ "$(id -u)" -eq 0 ] || { echo "check-package: --chroot needs root" >&2; exit 1; }
