@@ -192,14 +192,14 @@ private:
                     m_limits.maxArchiveSize));
         if (!f.open(QIODevice::ReadOnly))
             return fail(u"Cannot read %1: %2"_s.arg(path, f.errorString()));
-        // At most one byte past the limit: a file that grows while it is read is caught too.
-        const QByteArray bytes = f.read(m_limits.maxArchiveSize + 1);
+        // The size it had, and a byte to see it grow: a file still being written is not read
+        // half. (A read asks for a buffer of the size it is given.)
+        const QByteArray bytes = f.read(info.size() + 1);
         if (f.error() != QFileDevice::NoError)
             return fail(u"Cannot read %1: %2"_s.arg(path, f.errorString()));
-        if (bytes.size() > m_limits.maxArchiveSize)
-            return fail(
-                u"The file %1 is larger than the %2 bytes an archive may have."_s.arg(path).arg(
-                    m_limits.maxArchiveSize));
+        if (bytes.size() != info.size())
+            return fail(u"The file %1 changed while it was read; open it again once it is "
+                        u"complete."_s.arg(path));
         if (!m_zip.open(bytes, m_limits.zip))
             return fail(path + u": "_s + m_zip.errorString());
         if (!m_zip.contains(u"project.qde"_s))
