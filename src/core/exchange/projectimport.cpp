@@ -699,7 +699,15 @@ private:
         // A project without any of the archive's texts is no import of it: the archive was
         // not read as its writer meant, and what is missing is said, not made.
         if (m_texts.isEmpty() && !m_model.texts.isEmpty()) {
-            const QStringList why = m_result.notCarried.mid(listedBefore);
+            // The reasons of the first texts: for an archive of many texts the same reason
+            // stands for the rest.
+            constexpr qsizetype shown = 10;
+            QStringList why = m_result.notCarried.mid(listedBefore);
+            if (why.size() > shown) {
+                const qsizetype more = why.size() - shown;
+                why = why.mid(0, shown);
+                why << u"... and %1 more"_s.arg(more);
+            }
             return fail(u"None of the archive's %1 texts could be carried over:\n"_s.arg(
                             m_model.texts.size()) +
                         why.join(u'\n'));
