@@ -153,6 +153,40 @@ private Q_SLOTS:
         QCOMPARE(r.out, u" 0 \t-1 \t0 \t0 \t-1 \t-1 \tAlpha\r\n"_s);
         QVERIFY(!QFile::exists(p.catalogPath()));
     }
+
+    // A code name outside cp1252 makes the catalog UTF-8 behind a byte-order mark. The check of
+    // the catalogs at opening reads it as the catalog reader does: the mark is not a number, and
+    // the text's length (3, the identifier of the second text) is no node of the catalog.
+    void codeNameOutsideCp1252_textsStayTexts()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(u"a.txt"_s);
+        const QString b = dir.filePath(u"b.txt"_s);
+        morlatest::writeAll(a, "abc");
+        morlatest::writeAll(b, "Hi");
+        const QString folder = dir.filePath(u"P.mpf"_s);
+        QCOMPARE(morlaCli({u"new"_s, dir.path(), u"P"_s, a, b}).status, 0);
+        const Run added = morlaCli({u"add-node"_s, folder, u"1"_s, u"x"_s, u"--side"_s});
+        QCOMPARE(added.status, 0);
+        const QString id = added.out.trimmed();
+        QCOMPARE(morlaCli({u"rename"_s, folder, id, u"Гнев"_s}).status, 0);
+        Run r = morlaCli({u"code"_s, folder, a, u"0"_s, u"2"_s, id});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(morlatest::readAll(catalogFileName(folder, a)).startsWith("\xEF\xBB\xBF"));
+
+        r = morlaCli({u"print-tree"_s, folder});
+        QVERIFY2(r.status == 0 && r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY2(!r.out.contains(u"Lost node"_s), qPrintable(r.out));
+        // A writing command stores the tree as it was: both texts under files, nothing added.
+        QCOMPARE(morlaCli({u"add-node"_s, folder, id, u"y"_s, u"--side"_s}).status, 0);
+        NodeTree tree;
+        QVERIFY(readNodeFile(tree, folder + u"/P.nod"_s).ok);
+        QCOMPARE(tree.filesNode()->childCount(), 2);
+        QCOMPARE(tree.filesNode()->child(1)->name(), b);
+        QCOMPARE(tree.topNode()->childCount(), 3); // files, Гнев, y
+        QCOMPARE(tree.findNodeById(id.toInt())->name(), u"Гнев"_s);
+    }
+
 };
 
 MORLA_TEST(TestCodingCli)

@@ -1,6 +1,7 @@
 #include "core/project/projectlifecycle.h"
 
 #include "core/catalog/catalogfilename.h"
+#include "core/catalog/cataloglines.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/dbase/dbftable.h"
@@ -14,7 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -22,74 +24,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kError = u"Error"_s;
-
-// Calls fn with the node identifier (the third number) of every record of the catalog file at
-// path, as far as its lines can be read. Lines ending in CR alone are lines too.
-template <typename Fn> void forEachCatalogNodeId(const QString &path, Fn fn)
-{
-    // Straight system calls: a project's opening reads every catalog this way, and QFile's own
-    // checks of each file cost more than the reading.
-    // Only a regular file is read: a pipe or a device under a catalog's name would never end.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return;
-    }
-    QByteArray bytes(16384, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += got;
-    }
-    ::close(fd);
-    bytes.truncate(filled);
-    const char *p = bytes.constData();
-    const char *const end = p + bytes.size();
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (p < end) {
-        const char *token = nullptr;
-        const char *tokenEnd = nullptr;
-        int field = 0;
-        while (p < end && *p != '\n' && *p != '\r') {
-            while (p < end && blank(*p))
-                ++p;
-            const char *start = p;
-            while (p < end && !blank(*p) && *p != '\n' && *p != '\r')
-                ++p;
-            if (start == p)
-                continue;
-            if (field++ == 2) {
-                token = start;
-                tokenEnd = p;
-            }
-            if (field > 2)
-                break;
-        }
-        while (p < end && *p != '\n' && *p != '\r')
-            ++p;
-        if (p < end)
-            ++p; // the line end
-        qint64 id = 0;
-        if (token && std::from_chars(token, tokenEnd, id).ptr == tokenEnd)
-            fn(id);
-    }
-}
 
 // The name a node gets when it is put back for the codings that the catalogs still hold.
 QString lostNodeName(qint32 id)
@@ -213,7 +153,7 @@ qint64 highestNodeIdInFiles(const QString &folder)
                 }
             }
         } else if (name.endsWith(u".cat"_s, Qt::CaseInsensitive)) {
-            forEachCatalogNodeId(fi.filePath(), [&](qint64 id) {
+            cataloglines::forEachRecordNodeId(fi.filePath(), [&](qint64 id) {
                 if (id <= std::numeric_limits<qint32>::max())
                     highest = std::max(highest, id);
             });
@@ -329,7 +269,7 @@ QStringList crossCheckProject(NodeTree &tree, const QString &folder)
         };
         for (const auto &c : files->children()) {
             const QString catalog = catalogFileName(folder, c->name());
-            forEachCatalogNodeId(catalog, [&](qint64 id) {
+            cataloglines::forEachRecordNodeId(catalog, [&](qint64 id) {
                 if (id <= filesNodeId || id >= std::numeric_limits<qint32>::max())
                     return;
                 const Node *n = tree.findNodeById(qint32(id));
