@@ -187,6 +187,27 @@ private Q_SLOTS:
         QCOMPARE(tree.findNodeById(id.toInt())->name(), u"Гнев"_s);
     }
 
+    // A segment memo left by a removed segment is not taken by the segment that gets its number
+    // next; the memos of segments still there stay theirs.
+    void code_afterUncode_newSegmentGetsNoOldMemo()
+    {
+        Project p;
+        QCOMPARE(morlaCli({u"code"_s, p.folder, p.text, u"0"_s, u"5"_s, u"3"_s}).out, u"1\n"_s);
+        QCOMPARE(morlaCli({u"code"_s, p.folder, p.text, u"10"_s, u"20"_s, u"3"_s}).out, u"2\n"_s);
+        const QString memos = p.folder + u"/memo2/"_s;
+        QVERIFY(QDir().mkpath(memos));
+        QVERIFY(morlatest::writeAll(memos + u"mem00001.rtf"_s, "{\\rtf1 first\\par}"));
+        QVERIFY(morlatest::writeAll(memos + u"mem00002.rtf"_s, "{\\rtf1 second\\par}"));
+        QCOMPARE(morlaCli({u"uncode"_s, p.folder, p.text, u"2"_s}).status, 0);
+        const Run r = morlaCli({u"code"_s, p.folder, p.text, u"30"_s, u"40"_s, u"5"_s});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.out, u"2\n"_s);
+        QVERIFY(!QFileInfo::exists(memos + u"mem00002.rtf"_s));
+        QCOMPARE(morlatest::readAll(memos + u"unattached-mem00002.rtf"_s),
+                 QByteArray("{\\rtf1 second\\par}"));
+        QCOMPARE(morlatest::readAll(memos + u"mem00001.rtf"_s), QByteArray("{\\rtf1 first\\par}"));
+    }
+
 };
 
 MORLA_TEST(TestCodingCli)
