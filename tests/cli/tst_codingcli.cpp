@@ -208,6 +208,31 @@ private Q_SLOTS:
         QCOMPARE(morlatest::readAll(memos + u"mem00001.rtf"_s), QByteArray("{\\rtf1 first\\par}"));
     }
 
+    // The counts of a values node's codes: reindex counts them anew from every catalog (after a
+    // kill between a catalog's write and its counts, say), and taking a text out lowers them by
+    // its codings.
+    void valuesCounts_reindexRecounts_removeFilesLowers()
+    {
+        Project p;
+        const QString second = p.dir.filePath(u"interview2.txt"_s);
+        morlatest::writeAll(second, "Another interview.\n");
+        QCOMPARE(morlaCli({u"add-files"_s, p.folder, second}).status, 0);
+        for (const QString &t : {p.text, p.text, second})
+            QCOMPARE(morlaCli({u"code"_s, p.folder, t, u"0"_s, u"5"_s, u"5"_s}).status, 0);
+        QCOMPARE(p.numCod(4, u"Paid"_s), 3);
+        {
+            VariableTable t(variableTablePath(p.folder, 4));
+            QVERIFY(t.open());
+            QVERIFY(t.setNumCod(t.findRowByName(u"Paid"_s), 7));
+        }
+        Run r = morlaCli({u"reindex"_s, p.folder});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(p.numCod(4, u"Paid"_s), 3);
+        r = morlaCli({u"remove-files"_s, p.folder, p.text});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(p.numCod(4, u"Paid"_s), 1);
+        QVERIFY(!QFileInfo::exists(p.catalogPath()));
+    }
 };
 
 MORLA_TEST(TestCodingCli)
