@@ -115,7 +115,9 @@ private Q_SLOTS:
         const int paidBefore = p.numCod(4, u"Paid"_s);
         const int fileBefore = p.numCod(1, p.text);
         const QMap<QString, QByteArray> before = p.files();
-        QVERIFY(disk.fill());
+        // Room for the lock file alone: the command takes the project, and its change finds
+        // no room.
+        QVERIFY(disk.fill(4096));
         args.insert(1, p.folder);
         args.replaceInStrings(u"TEXT"_s, p.text);
         args.replaceInStrings(u"SECOND"_s, p.secondText);
@@ -126,6 +128,42 @@ private Q_SLOTS:
         disk.makeRoom();
         QCOMPARE(p.numCod(4, u"Paid"_s), paidBefore);
         QCOMPARE(p.numCod(1, p.text), fileBefore);
+    }
+
+    // Without room for the lock file no command changes the project, even one whose change
+    // would need no room (a value written in place): another could be changing it unseen. A
+    // command that only reads works, and says that it holds no lock.
+    void fullDisk_noRoomForTheLock_writersRefuseReadersRead_data()
+    {
+        QTest::addColumn<QStringList>("args"); // after the project folder
+        QTest::addColumn<int>("status");
+        QTest::newRow("set-value")
+            << QStringList{u"set-value"_s, u"4"_s, u"Paid"_s, u"Note"_s, u"new"_s} << 1;
+        QTest::newRow("uncode") << QStringList{u"uncode"_s, u"TEXT"_s, u"1"_s} << 1;
+        QTest::newRow("print-tree") << QStringList{u"print-tree"_s} << 0;
+        QTest::newRow("retrieve") << QStringList{u"retrieve"_s, u"5"_s} << 0;
+    }
+    void fullDisk_noRoomForTheLock_writersRefuseReadersRead()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        morlatest::FullDisk disk(512);
+        MORLA_REQUIRE_FULL_DISK(disk);
+        Project p(disk.path());
+        QCOMPARE(morlaCli({u"variables-add"_s, p.folder, u"4"_s, u"Note"_s, u"20"_s}).status, 0);
+        const QMap<QString, QByteArray> before = p.files();
+        QVERIFY(disk.fill());
+        args.insert(1, p.folder);
+        args.replaceInStrings(u"TEXT"_s, p.text);
+        const Run r = morlaCli(args);
+        QVERIFY2(r.status == status, qPrintable(r.err));
+        QVERIFY2(r.err.contains(u"morla.lock"_s) && r.err.contains(u"No space left on device"_s),
+                 qPrintable(r.err));
+        if (status != 0)
+            QVERIFY2(r.err.contains(u"Nothing was changed."_s), qPrintable(r.err));
+        else
+            QVERIFY2(!r.out.isEmpty(), qPrintable(r.err));
+        QCOMPARE(p.files(), before);
     }
 
     // A read never writes: not an index that is out of date, which it reports.
