@@ -166,6 +166,42 @@ private Q_SLOTS:
         QCOMPARE(p.files(), before);
     }
 
+    // A project is made whole or not at all: on a disk that fills on the way nothing is left,
+    // and once there is room the same project is made and opens.
+    void fullDisk_newProjectAllOrNothing()
+    {
+        morlatest::FullDisk disk(512);
+        MORLA_REQUIRE_FULL_DISK(disk);
+        QTemporaryDir texts;
+        const QString text = texts.filePath(u"a.txt"_s);
+        QVERIFY(morlatest::writeAll(text, "Some text.\n"));
+        const QString folder = disk.filePath(u"P.mpf"_s);
+        int failed = 0;
+        int made = 0;
+        for (int pages = 0; pages <= 8; ++pages) {
+            QVERIFY(disk.fill(pages * 4096));
+            const QStringList before =
+                QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            Run r = morlaCli({u"new"_s, disk.path(), u"P"_s, text});
+            if (r.status != 0) {
+                ++failed;
+                QVERIFY2(r.err.contains(u"P.mpf"_s), qPrintable(r.err));
+                QCOMPARE(QDir(disk.path())
+                             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                         before);
+            } else {
+                ++made;
+                r = morlaCli({u"print-tree"_s, folder});
+                QVERIFY2(r.status == 0 && r.out.contains(text), qPrintable(r.err));
+                QVERIFY(QDir(folder).removeRecursively());
+            }
+            disk.makeRoom();
+        }
+        QVERIFY(failed > 0 && made > 0);
+        QCOMPARE(morlaCli({u"new"_s, disk.path(), u"P"_s, text}).status, 0);
+        QVERIFY(QFileInfo::exists(folder + u"/P.nod"_s));
+    }
+
     // A read never writes: not an index that is out of date, which it reports.
     void table_readsOnly_andReportsAStaleIndex()
     {

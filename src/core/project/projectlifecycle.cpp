@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -121,16 +122,63 @@ ProjectResult createProjectNow(const QString &parentFolder, const QString &typed
     if (isInsideProjectFolder(parentFolder))
         return ProjectResult::failure(u"Do not store the project inside another project"_s,
                                       u"Directory Error"_s);
-    ProjectPaths p;
-    if (const ProjectResult made = makeProjectFolder(parentFolder, name, &p); !made.ok)
-        return made;
+    const ProjectPaths p = ProjectPaths::forNewProject(parentFolder, name);
+    if (QFileInfo::exists(p.folder) || QFileInfo(p.folder).isSymLink())
+        return ProjectResult::failure(u"Project "_s + name + u" already exist in "_s + p.folder,
+                                      kError);
+    const auto notCreated = [&](const QString &why) {
+        return ProjectResult::failure(
+            p.folder + u" not created due to unknown error\n\n"_s + why + u'.', kError);
+    };
+    // The project is made in a folder of its own beside it and takes its name only when it is
+    // whole: a disk that fills, or a program killed, on the way leaves no half project under
+    // the name, which could then neither be made anew nor opened.
+    QTemporaryDir work(ProjectPaths::join(parentFolder, u".morla-new-XXXXXX"_s));
+    if (!work.isValid())
+        return notCreated(work.errorString());
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(work.path()).constData(), 0777 & ~mask);
+    ProjectPaths made = p;
+    made.folder = work.path();
+    made.base = ProjectPaths::join(made.folder, name);
+    // What is said names the project's own folder, not the one it is made in.
+    const auto named = [&](QString message) { return message.replace(work.path(), p.folder); };
     buildProjectTree(tree, name, files);
     QString error;
-    if (!createFilesTable(tree.filesNode(), p.folder, &error))
+    if (!createFilesTable(tree.filesNode(), made.folder, &error)) {
+        tree.clear();
+        return ProjectResult::failure(named(error), kError);
+    }
+    const NodeFileResult written = writeNodeFile(tree, made.nodeFile());
+    if (!written.ok) {
+        tree.clear();
+        return ProjectResult::failure(named(written.message), written.caption);
+    }
+    const QByteArray from = QFile::encodeName(work.path());
+    const QByteArray to = QFile::encodeName(p.folder);
+    int renamed =
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    // A file system that cannot rename without replacing: a folder made there meanwhile would
+    // be replaced only when empty.
+    if (renamed != 0 && errno == EINVAL) {
+        if (QFileInfo::exists(p.folder))
+            errno = EEXIST;
+        else
+            renamed = ::rename(from.constData(), to.constData());
+    }
+    if (renamed != 0) {
+        const int e = errno;
+        tree.clear();
+        if (e == EEXIST)
+            return ProjectResult::failure(u"Project "_s + name + u" already exist in "_s + p.folder,
+                                          kError);
+        return notCreated(QString::fromLocal8Bit(std::strerror(e)));
+    }
+    work.setAutoRemove(false);
+    // The files table is open where it was made: open it under its own name.
+    if (!openVariableTable(tree.filesNode(), p.folder, &error))
         return ProjectResult::failure(error, kError);
-    const NodeFileResult written = writeNodeFile(tree, p.nodeFile());
-    if (!written.ok)
-        return ProjectResult::failure(written.message, written.caption);
     *paths = p;
     return {};
 }
