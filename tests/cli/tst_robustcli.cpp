@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -236,37 +237,74 @@ private Q_SLOTS:
         }
     }
 
-    // A project file that is a link is never written through, whatever the command.
+    // A project file that is a link is never written through, whatever the command; nor is a
+    // file marked read-only replaced, nor a file with a second name (a hard link) written in
+    // place or replaced.
     void linkInProject_refusedNamingIt_data()
     {
+        QTest::addColumn<QString>("kind"); // symbolic, hard or read-only
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("node file") << u"Alpha.nod"_s << QStringList{u"rename"_s, u"3"_s, u"Rage"_s};
-        QTest::newRow("catalog") << u"CATALOG"_s
-                                 << QStringList{u"code"_s, u"TEXT"_s, u"0"_s, u"20"_s, u"3"_s};
-        QTest::newRow("table") << u"db4.dbf"_s
-                               << QStringList{u"variables-add"_s, u"4"_s, u"Age"_s, u"0"_s};
+        const QStringList rename{u"rename"_s, u"3"_s, u"Rage"_s};
+        const QStringList code{u"code"_s, u"TEXT"_s, u"0"_s, u"20"_s, u"3"_s};
+        const QStringList rebuild{u"variables-add"_s, u"4"_s, u"Age"_s, u"0"_s};
+        const QStringList inPlace{u"set-value"_s, u"4"_s, u"Paid"_s, u"Note"_s, u"new"_s};
+        QTest::newRow("node file") << u"symbolic"_s << u"Alpha.nod"_s << rename;
+        QTest::newRow("catalog") << u"symbolic"_s << u"CATALOG"_s << code;
+        QTest::newRow("table") << u"symbolic"_s << u"db4.dbf"_s << rebuild;
+        QTest::newRow("node file, hard link") << u"hard"_s << u"Alpha.nod"_s << rename;
+        QTest::newRow("catalog, hard link") << u"hard"_s << u"CATALOG"_s << code;
+        QTest::newRow("table rebuilt, hard link") << u"hard"_s << u"db4.dbf"_s << rebuild;
+        QTest::newRow("table row, hard link") << u"hard"_s << u"db4.dbf"_s << inPlace;
+        QTest::newRow("node file, read-only") << u"read-only"_s << u"Alpha.nod"_s << rename;
+        QTest::newRow("catalog, read-only") << u"read-only"_s << u"CATALOG"_s << code;
+        QTest::newRow("table rebuilt, read-only") << u"read-only"_s << u"db4.dbf"_s << rebuild;
+        QTest::newRow("table row, read-only") << u"read-only"_s << u"db4.dbf"_s << inPlace;
     }
     void linkInProject_refusedNamingIt()
     {
+        QFETCH(QString, kind);
         QFETCH(QString, file);
         QFETCH(QStringList, args);
         QTemporaryDir dir;
         Project p(dir.path());
+        if (args.first() == u"set-value"_s)
+            QCOMPARE(morlaCli({u"variables-add"_s, p.folder, u"4"_s, u"Note"_s, u"20"_s}).status,
+                     0);
         const QString inProject = file == u"CATALOG"_s ? p.catalogPath() : p.path(file);
         const QString outside = dir.filePath(u"users-own-file"_s);
-        QVERIFY(QFile::rename(inProject, outside));
-        QVERIFY(QFile::link(outside, inProject));
-        const QByteArray before = morlatest::readAll(outside);
+        const QByteArray before = morlatest::readAll(inProject);
+        if (kind == u"symbolic"_s) {
+            QVERIFY(QFile::rename(inProject, outside));
+            QVERIFY(QFile::link(outside, inProject));
+        } else if (kind == u"hard"_s) {
+            QCOMPARE(::link(QFile::encodeName(inProject).constData(),
+                            QFile::encodeName(outside).constData()),
+                     0);
+        } else {
+            QVERIFY(QFile::setPermissions(inProject,
+                                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
         args.insert(1, p.folder);
         args.replaceInStrings(u"TEXT"_s, p.text);
         const Run r = morlaCli(args);
         QCOMPARE(r.status, 1);
-        QVERIFY2(r.err.contains(QFileInfo(inProject).fileName()) &&
-                     r.err.contains(u"symbolic link"_s),
+        const QString why = kind == u"symbolic"_s ? u"symbolic link"_s
+                            : kind == u"hard"_s   ? u"hard links"_s
+                                                  : u"read-only"_s;
+        QVERIFY2(r.err.contains(QFileInfo(inProject).fileName()) && r.err.contains(why),
                  qPrintable(r.err));
-        QCOMPARE(morlatest::readAll(outside), before);
-        QVERIFY(QFileInfo(inProject).isSymLink());
+        if (kind == u"symbolic"_s) {
+            QCOMPARE(morlatest::readAll(outside), before);
+            QVERIFY(QFileInfo(inProject).isSymLink());
+        } else {
+            QCOMPARE(morlatest::readAll(inProject), before);
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(inProject).constData(), &st), 0);
+            QCOMPARE(st.st_nlink, nlink_t(kind == u"hard"_s ? 2 : 1));
+            if (kind == u"hard"_s)
+                QCOMPARE(morlatest::readAll(outside), before);
+        }
     }
 
     void names_aTableCannotHold_refused()
