@@ -49,6 +49,17 @@ QString rtfProblem(const RtfReader &reader, const QString &name)
     return name.isEmpty() ? reader.errorString() : u"%1: %2"_s.arg(name, reader.errorString());
 }
 
+// What to say of Rich Text that was read, but not whole, naming the file; empty when it was
+// read whole.
+QString rtfWarning(const RtfReader &reader, const QString &name)
+{
+    if (reader.status() != RtfReader::Status::Truncated)
+        return QString();
+    const QString file = name.isEmpty() ? u"The Rich Text"_s : u"The Rich Text file "_s + name;
+    return file + u" ends before its groups are closed: it may have been cut short. Its text "
+                  u"was read up to where it ends."_s;
+}
+
 // The characters that QTextDocument takes for frame markers.
 bool isFrameMarker(char16_t c)
 {
@@ -200,6 +211,7 @@ void LoadedText::clear()
     m_documentLength = 0;
     m_richText = false;
     m_error.clear();
+    m_warning.clear();
 }
 
 bool LoadedText::load(const QString &path)
@@ -223,6 +235,7 @@ bool LoadedText::loadBytes(const QByteArray &bytes, const QString &name)
             m_error = problem;
             return false;
         }
+        m_warning = rtfWarning(reader, name);
         m_document->setModified(false);
         // The document's own text: the block walk would cost a string per paragraph.
         buildCatalog(m_document->toRawText());
@@ -265,8 +278,10 @@ int LoadedText::toCatalog(int documentPos) const
     return d + int(k);
 }
 
-bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *error)
+bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *error, QString *warning)
 {
+    if (warning)
+        warning->clear();
     QString message;
     QByteArray bytes;
     if (!readFile(path, &bytes, &message)) {
@@ -287,6 +302,8 @@ bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *erro
             *error = problem;
         return false;
     }
+    if (warning)
+        *warning = rtfWarning(reader, path);
     *text = catalogTextFrom(raw, nullptr);
     return true;
 }
