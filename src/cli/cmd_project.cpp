@@ -229,8 +229,9 @@ MORLA_CLI_COMMAND("add-files", "PROJECT-FOLDER TEXT-FILE...",
                   runAddFiles)
 MORLA_CLI_COMMAND(
     "remove-files", "PROJECT-FOLDER TEXT-FILE...",
-    "take text files out of the project (their catalogs go) and bring the files table in line", 2,
-    -1, runRemoveFiles)
+    "take text files out of the project (their catalogs and coding counts go) and bring the "
+    "files table in line",
+    2, -1, runRemoveFiles)
 MORLA_CLI_COMMAND(
     "table", "PROJECT-FOLDER NODE-ID",
     "print a values node's variable table: field names, then one line per row, tab-separated", 2, 2,
