@@ -195,7 +195,8 @@ PrestructuredCoding::Run PrestructuredCoding::run(const CatalogContext &context,
     const QString path = fileNode->name();
     QString text;
     QString error;
-    if (!LoadedText::catalogTextOf(path, &text, &error)) {
+    QString warning;
+    if (!LoadedText::catalogTextOf(path, &text, &error, &warning)) {
         run.outcome = Outcome::NotLoaded;
         run.message = path + u" kan ikke åbnes"_s + u"\n\n"_s + error;
         run.caption = Catalog::errorCaption();
@@ -206,7 +207,9 @@ PrestructuredCoding::Run PrestructuredCoding::run(const CatalogContext &context,
     CatalogContext batched = context;
     batched.counter = &counts;
     Catalog::OpenResult opened = Catalog::openCatalog(batched, fileNode, qint32(text.size()), true);
-    run.warnings = opened.warnings;
+    if (!warning.isEmpty())
+        run.warnings << warning;
+    run.warnings << opened.warnings;
     if (!opened.catalog) {
         run.outcome = Outcome::NoCatalog;
         run.message = opened.message;

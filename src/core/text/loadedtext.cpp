@@ -49,6 +49,17 @@ QString rtfProblem(const RtfReader &reader, const QString &name)
     return name.isEmpty() ? reader.errorString() : u"%1: %2"_s.arg(name, reader.errorString());
 }
 
+// What to say of Rich Text that was read, but not whole, naming the file; empty when it was
+// read whole.
+QString rtfWarning(const RtfReader &reader, const QString &name)
+{
+    if (reader.status() != RtfReader::Status::Truncated)
+        return QString();
+    const QString file = name.isEmpty() ? u"The Rich Text"_s : u"The Rich Text file "_s + name;
+    return file + u" ends before its groups are closed: it may have been cut short. Its text "
+                  u"was read up to where it ends."_s;
+}
+
 // The characters that QTextDocument takes for frame markers.
 bool isFrameMarker(char16_t c)
 {
@@ -200,6 +211,7 @@ void LoadedText::clear()
     m_documentLength = 0;
     m_richText = false;
     m_error.clear();
+    m_warning.clear();
 }
 
 bool LoadedText::load(const QString &path)
@@ -223,6 +235,7 @@ bool LoadedText::loadBytes(const QByteArray &bytes, const QString &name)
             m_error = problem;
             return false;
         }
+        m_warning = rtfWarning(reader, name);
         m_document->setModified(false);
         // The document's own text: the block walk would cost a string per paragraph.
         buildCatalog(m_document->toRawText());
@@ -274,8 +287,10 @@ bool LoadedText::readFile(const QString &path, QByteArray *bytes, QString *error
     return ok;
 }
 
-bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *error)
+bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *error, QString *warning)
 {
+    if (warning)
+        warning->clear();
     QString message;
     QByteArray bytes;
     if (!readBoundedFile(path, &bytes, &message)) {
@@ -283,12 +298,14 @@ bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *erro
             *error = message;
         return false;
     }
-    return catalogTextOfBytes(bytes, path, text, error);
+    return catalogTextOfBytes(bytes, path, text, error, warning);
 }
 
 bool LoadedText::catalogTextOfBytes(const QByteArray &bytes, const QString &name, QString *text,
-                                    QString *error)
+                                    QString *error, QString *warning)
 {
+    if (warning)
+        warning->clear();
     if (!isRtf(bytes)) {
         *text = catalogTextFrom(decodeBytes(bytes), nullptr);
         return true;
@@ -302,6 +319,8 @@ bool LoadedText::catalogTextOfBytes(const QByteArray &bytes, const QString &name
             *error = problem;
         return false;
     }
+    if (warning)
+        *warning = rtfWarning(reader, name);
     *text = catalogTextFrom(raw, nullptr);
     return true;
 }

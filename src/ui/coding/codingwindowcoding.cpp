@@ -39,14 +39,10 @@ Segment *CodingWindow::addCoding(qint32 begin, qint32 end, Node *node)
         return nullptr;
     }
     m_saver->changed();
-    // The segment stands; a count the variable tables could not take is said.
+    // The segment stands; a count the variable tables could not take, or a memo left under its
+    // number that could not be set aside, is said.
     if (!error.isEmpty())
         ui.inform(error, Catalog::errorCaption(), this);
-    // A memo under the new segment's number was left by a removed segment: keep it aside.
-    QString memoError;
-    if (!setAsideStaleSegmentMemo(m_main.state().projectFolder, m_fileId, s->number(), nullptr,
-                                  &memoError))
-        ui.inform(memoError, Catalog::errorCaption(), this);
     return s;
 }
 

@@ -157,6 +157,20 @@ private Q_SLOTS:
         QCOMPARE(f.win->listLines().size(), 130);
     }
 
+    // A Rich Text file cut short opens with the text there is, and the window says so.
+    void open_cutRichText_warnsNamingTheFile()
+    {
+        CodingFixture f("{\\rtf1\\ansi First answer.\\par Second ans");
+        f.ui.answerButton(Interaction::Ok);
+        QVERIFY(f.open());
+        QCOMPARE(f.ui.log().size(), 1);
+        QCOMPARE(f.ui.log().last().caption, u"Warning"_s);
+        QVERIFY2(
+            f.ui.log().last().text.contains(f.textPath + u" ends before its groups are closed"_s),
+            qPrintable(f.ui.log().last().text));
+        QVERIFY(f.pane()->toPlainText().endsWith(u"Second ans"_s));
+    }
+
     void listLine_formatOfLinesAndColumns()
     {
         CodingFixture f(linedText(), true, {{120, 300, 4, 3}});
