@@ -242,8 +242,10 @@ void MainWindow::applyReadOnly()
 
 void MainWindow::updateLastProjectItem()
 {
-    // Shown while no project is open and there is a last project to offer.
-    const bool show = !m_state.projectOpen && !m_state.lastProject.isEmpty();
+    // Shown while no project is open and there is a last project to offer: one that is still
+    // there (not erased meanwhile).
+    const bool show = !m_state.projectOpen && !m_state.lastProject.isEmpty() &&
+                      QFileInfo(m_state.lastProject).isDir();
     QAction *item = action(ActionId::LastProject);
     item->setText(m_state.lastProject);
     item->setVisible(show);

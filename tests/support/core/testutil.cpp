@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <QAction>
 #include <QFile>
@@ -30,6 +31,22 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+TrashInFolder::TrashInFolder(const QString &folder) : m_home(qgetenv("HOME"))
+{
+    qputenv("HOME", QFile::encodeName(folder));
+}
+
+TrashInFolder::~TrashInFolder()
+{
+    qputenv("HOME", m_home);
+}
+
+QString TrashInFolder::filesFolder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Trash/files");
 }
 
 bool makeProjectFolder(const QString &folder, const QByteArray &nodeFile)
