@@ -265,7 +265,7 @@ int LoadedText::toCatalog(int documentPos) const
     return d + int(k);
 }
 
-bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *error)
+bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *error, bool *richText)
 {
     QString message;
     QByteArray bytes;
@@ -274,6 +274,8 @@ bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *erro
             *error = message;
         return false;
     }
+    if (richText)
+        *richText = isRtf(bytes);
     if (!isRtf(bytes)) {
         *text = catalogTextFrom(decodeBytes(bytes), nullptr);
         return true;

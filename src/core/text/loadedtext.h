@@ -60,8 +60,10 @@ public:
 
     // The catalog text of a file without building a document (Rich Text is read for its text
     // alone), so no QGuiApplication is needed. Gives the same text as load() and catalogText(),
-    // and fails on the same files with the same message: false and *error.
-    static bool catalogTextOf(const QString &path, QString *text, QString *error = nullptr);
+    // and fails on the same files with the same message: false and *error. *richText (when
+    // given) says whether the file is Rich Text, as isRichText() does.
+    static bool catalogTextOf(const QString &path, QString *text, QString *error = nullptr,
+                              bool *richText = nullptr);
 
     // Text files larger than this many bytes are refused with a clear message (no text
     // document comes near it; a device or a wrong file would exhaust the memory). Only regular
