@@ -29,7 +29,7 @@ public:
     {
         QString path;
         QByteArray bytes;
-        QString error; // why the document cannot be written now (nothing is written then)
+        QString error;     // why the document cannot be written now (nothing is written then)
         bool skip = false; // nothing to write (the document has no change the file lacks)
     };
     // Takes the document as it is now.

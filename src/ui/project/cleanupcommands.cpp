@@ -41,10 +41,16 @@ void cleanUpProject(Workbench &w, EraseProjectDialog &dialog, bool includeTextFi
     dialog.showPlan(plan);
     if (ui.exec(dialog) != QDialog::Accepted)
         return;
-    // The interviews themselves are asked about once more, by their number.
-    if (!plan.textFiles.isEmpty() &&
-        !ui.askYesNo(eraseTextFilesQuestion(plan), u"Confirmation"_s, w.widget()))
-        return;
+    // The interviews themselves are asked about once more, by their number; those that are
+    // not erased are named.
+    if (!plan.textFiles.isEmpty()) {
+        if (!ui.askYesNo(eraseTextFilesQuestion(plan), u"Confirmation"_s, w.widget()))
+            return;
+    } else if (!plan.keptTextFiles.isEmpty()) {
+        ui.inform(u"None of the project's text files is erased:\n"_s +
+                      plan.keptTextFiles.join(u'\n'),
+                  u"Information"_s, w.widget());
+    }
     const ProjectEraseOutcome outcome = eraseProject(plan, lock);
     // The project is gone: the Project menu no longer offers it.
     w.setCommandState(w.state().projectOpen);

@@ -25,16 +25,16 @@ private Q_SLOTS:
         QTest::newRow("first gap")
             << u"Output.rtf"_s << QStringList{u"Output.rtf"_s, u"Output-2.rtf"_s, u"Output-4.rtf"_s}
             << QString() << u"Output-3.rtf"_s;
-        QTest::newRow("own file is free")
-            << u"Output.rtf"_s << QStringList{u"Output.rtf"_s} << u"Output.rtf"_s << u"Output.rtf"_s;
+        QTest::newRow("own file is free") << u"Output.rtf"_s << QStringList{u"Output.rtf"_s}
+                                          << u"Output.rtf"_s << u"Output.rtf"_s;
         QTest::newRow("own later name")
             << u"Output.rtf"_s << QStringList{u"Output.rtf"_s, u"Output-2.rtf"_s}
             << u"Output-2.rtf"_s << u"Output-2.rtf"_s;
         QTest::newRow("other file held")
             << u"Coincidence.rtf"_s << QStringList{u"Coincidence.rtf"_s} << u"Output.rtf"_s
             << u"Coincidence-2.rtf"_s;
-        QTest::newRow("no suffix") << u"Report"_s << QStringList{u"Report"_s} << QString()
-                                   << u"Report-2"_s;
+        QTest::newRow("no suffix")
+            << u"Report"_s << QStringList{u"Report"_s} << QString() << u"Report-2"_s;
         QTest::newRow("last dot") << u"a.b.rtf"_s << QStringList{u"a.b.rtf"_s} << QString()
                                   << u"a.b-2.rtf"_s;
         QTest::newRow("folder") << u"Output.rtf"_s << QStringList{u"Output.rtf/"_s} << QString()

@@ -195,6 +195,29 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(trash + u"/Alpha.mpf/morla.lock"_s));
     }
 
+    // With no text file that may go, nothing is asked about them, but the user is told which
+    // stay.
+    void cleanUp_withTextFiles_allKept_saysSo()
+    {
+        Fixture f;
+        QVERIFY(QFile::setPermissions(f.text, QFile::ReadOwner));
+        QStringList shown;
+        f.answerChooser(true);
+        f.answerErase(true, &shown);
+        f.ui.answerButton(Interaction::Ok); // the texts that stay
+        f.ui.answerButton(Interaction::Ok); // "Directory and files erased"
+        morlatest::trigger(f.w.get(), "CleanupIncl");
+        QCOMPARE(f.ui.pendingAnswers(), 0);
+        QCOMPARE(shown, f.lists(f.projectFiles() +
+                                QStringList{u"****** text files used by project ******"_s}));
+        QCOMPARE(f.ui.log().at(f.ui.log().size() - 2).text,
+                 u"None of the project's text files is erased:\n"_s + f.text +
+                     u": it is read-only"_s);
+        QCOMPARE(f.ui.lastText(), u"Directory and files erased"_s);
+        QVERIFY(!QFile::exists(f.p));
+        QCOMPARE(morlatest::readAll(f.text), QByteArray("text"));
+    }
+
     // A project erased is no longer offered as the last project.
     void cleanUp_erasedLastProjectNotOffered()
     {
