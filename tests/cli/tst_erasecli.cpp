@@ -50,7 +50,8 @@ QString makeProject(const QString &root, const QString &text)
                                                  text.toUtf8() + "\r\n");
     morlatest::writeAll(p + u"/db1.dbf"_s, "t");
     morlatest::writeAll(p + u"/memo2/mem00001.rtf"_s, "m");
-    morlatest::writeAll(text, "text");
+    if (!QFileInfo::exists(text))
+        morlatest::writeAll(text, "text");
     return p;
 }
 
@@ -114,26 +115,16 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, why);
         QTemporaryDir dir;
-        QDir().mkpath(dir.filePath(u"Texts"_s));
-        const QString real = dir.filePath(u"Texts/a.rtf"_s);
-        QString named = real;
-        if (kind == u"link"_s) {
-            named = dir.filePath(u"link.rtf"_s);
-            QVERIFY(QFile::link(real, named));
-        } else if (kind == u"linked folder"_s) {
-            QVERIFY(QFile::link(dir.filePath(u"Texts"_s), dir.filePath(u"Linked"_s)));
-            named = dir.filePath(u"Linked/a.rtf"_s);
-        }
+        const QString named = morlatest::makeProtectedText(dir.path(), kind);
+        QVERIFY(!named.isEmpty());
         const QString p = makeProject(dir.path(), named);
-        if (kind == u"read-only"_s)
-            QVERIFY(QFile::setPermissions(real, QFile::ReadOwner));
         const Run r = eraseCli({p, u"--with-texts"_s, u"--yes"_s}, dir.path());
         QCOMPARE(r.status, 1); // something stayed
         QVERIFY2(r.err.startsWith(u"morla-cli: not erased: "_s + named + u": "_s + why),
                  qPrintable(r.err));
         QVERIFY(!r.out.contains(named));
         QVERIFY(!QFile::exists(p));
-        QCOMPARE(morlatest::readAll(real), QByteArray("text"));
+        QCOMPARE(morlatest::readAll(dir.filePath(u"Texts/a.rtf"_s)), QByteArray("a"));
         QVERIFY(QFileInfo(named).exists());
     }
 

@@ -200,23 +200,9 @@ private Q_SLOTS:
         QFETCH(QString, why);
         QTemporaryDir dir;
         const morlatest::TrashInFolder trash(dir.path());
+        const QString named = morlatest::makeProtectedText(dir.path(), kind);
+        QVERIFY(!named.isEmpty());
         const QString texts = dir.filePath(u"Texts"_s);
-        QDir().mkpath(texts);
-        const QString real = texts + u"/a.rtf"_s;
-        morlatest::writeAll(real, "a");
-        QString named = real;
-        if (kind == u"read-only"_s) {
-            QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::ReadGroup));
-        } else if (kind == u"link"_s) {
-            named = dir.filePath(u"link.rtf"_s);
-            QVERIFY(QFile::link(real, named));
-        } else if (kind == u"linked folder"_s) {
-            QVERIFY(QFile::link(texts, dir.filePath(u"Linked"_s)));
-            named = dir.filePath(u"Linked/a.rtf"_s);
-        } else {
-            named = texts + u"/.a.rtf"_s;
-            QVERIFY(QFile::rename(real, named));
-        }
         morlatest::writeAll(texts + u"/b.rtf"_s, "b");
         const QString p = makeProject(dir.path(), {named, texts + u"/b.rtf"_s});
 
