@@ -71,6 +71,7 @@ void MessageWindow::showTimedMessage(const QString &text, int seconds)
         m_interval = qMax(m_interval, interval);
         if (m_timer->isActive())
             start();
+        raise();
         return;
     }
     m_timer->setInterval(interval);
