@@ -287,7 +287,8 @@ bool LoadedText::readFile(const QString &path, QByteArray *bytes, QString *error
     return ok;
 }
 
-bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *error, QString *warning)
+bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *error, QString *warning,
+                               bool *richText)
 {
     if (warning)
         warning->clear();
@@ -298,6 +299,8 @@ bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *erro
             *error = message;
         return false;
     }
+    if (richText)
+        *richText = isRtf(bytes);
     return catalogTextOfBytes(bytes, path, text, error, warning);
 }
 

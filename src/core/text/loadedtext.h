@@ -65,9 +65,10 @@ public:
     // The catalog text of a file without building a document (Rich Text is read for its text
     // alone), so no QGuiApplication is needed. Gives the same text as load() and catalogText(),
     // and fails on the same files with the same message: false and *error; *warning gets what
-    // warningString() would say (empty when the file was read whole).
+    // warningString() would say (empty when the file was read whole). *richText (when given)
+    // says whether the file is Rich Text, as isRichText() does.
     static bool catalogTextOf(const QString &path, QString *text, QString *error = nullptr,
-                              QString *warning = nullptr);
+                              QString *warning = nullptr, bool *richText = nullptr);
     // The same for bytes read with readFile(); name is used in messages only.
     static bool catalogTextOfBytes(const QByteArray &bytes, const QString &name, QString *text,
                                    QString *error = nullptr, QString *warning = nullptr);

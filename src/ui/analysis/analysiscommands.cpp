@@ -28,12 +28,11 @@ QColor buttonFace()
     return QApplication::palette().color(QPalette::Button);
 }
 
-// Names the editor's text as a report in the project folder: the save dialog proposes it
-// there, and the caption is the bare file name.
+// Names the editor's text as a report in the project folder under fileName, or the first free
+// name beside it.
 void nameReport(EditorWindow *editor, const QString &projectFolder, const QString &fileName)
 {
-    editor->setEditorFileName(projectFolder + u'/' + fileName);
-    editor->setWindowTitle(fileName);
+    editor->nameReport(projectFolder + u'/' + fileName);
 }
 
 // Appends lines after what the editor holds, in Courier New 10, black, with the caret at the
