@@ -95,7 +95,7 @@ int runAgreement(const QStringList &arguments, cli::Io &io)
     }
     cli::Session second(io);
     if (!second.open(args.at(1), cli::Session::Access::Read))
-        return 1;
+        return cli::fail(io, u"the other project "_s + args.at(1) + u" cannot be opened"_s);
     second.state.setReadOnly(true);
     options.labelFile = qEnvironmentVariable("MORLA_AGREEMENT_LABELS");
 
