@@ -147,21 +147,26 @@ QStringList agreementReportLines(const AgreementResult &r)
     else if (r.passiveTexts)
         texts += u", passive texts too"_s;
     lines << texts;
-    lines << u"Characters are the text's catalog positions: a line break counts as two "
-             u"characters, like any other character."_s;
+    lines << u"Characters are the texts' catalog positions: a line break counts as two "
+             u"characters,"_s
+          << u"like any other character."_s;
     lines << u"A segment is agreed when the other coder's codings of the same code cover at "
-             u"least %1 % of it."_s.arg(QString::number(r.threshold, 'g', 6));
+             u"least %1 %"_s.arg(QString::number(r.threshold, 'g', 6))
+          << u"of it."_s;
     lines << QString();
     if (r.texts.empty())
         lines << u"No text was compared."_s;
     lines << tableLines(r);
     lines << QString()
           << u"both, first only, second only, neither: characters coded by both coders, by one "
-             u"of them only, by neither"_s
-          << u"agreement: (both + neither) / all characters; kappa: Cohen's kappa; coded: both "
-             u"/ (both + first only + second only); alpha: Krippendorff's alpha (nominal)"_s
+             u"of them only,"_s
+          << u"  by neither"_s
+          << u"agreement: (both + neither) / all characters; kappa: Cohen's kappa"_s
+          << u"coded: both / (both + first only + second only); alpha: Krippendorff's alpha "
+             u"(nominal)"_s
           << u"first agreed, second agreed: the segments of each coder that the other covers "
-             u"enough, of all its segments; n/a: not defined (the formula divides by zero)"_s;
+             u"enough,"_s
+          << u"  of all its segments; n/a: not defined (the formula divides by zero)"_s;
 
     section(lines, u"Texts left out"_s, r.textsLeftOut);
     section(lines, u"Codes only the first project has (not compared)"_s, r.firstOnlyCodes);
@@ -178,7 +183,8 @@ QStringList agreementReportLines(const AgreementResult &r)
         return lines;
     }
     lines << u"Each stretch one coder coded with the code and the other did not, in reading "
-             u"order: the text's file name, begin-end (up to, not including, end) and the text."_s;
+             u"order:"_s
+          << u"the text's file name, begin-end (up to, not including, end) and the text."_s;
     for (const CodeAgreement &c : r.codes) {
         if (c.stretches.empty())
             continue;

@@ -126,6 +126,9 @@ void compareCodersCommand(Workbench &w)
         // Named after the lines are in: appending may give the editor the output name.
         nameReport(editor, st.projectFolder, u"Agreement.rtf"_s);
         editor->showModeless();
+        // The dialog waits for its Close in front of the report.
+        dialog.raise();
+        dialog.activateWindow();
         rows = agreementTableRows(r);
         csv = agreementCsv(r);
         tabText = agreementTabText(r);

@@ -438,15 +438,17 @@ private Q_SLOTS:
                  u"(all codes),19,248,1,551,0.6960,0.0911,0.0709,-0.0513,3,2,2,2\r\n"_s);
 
         const QStringList lines = agreementReportLines(r);
-        QCOMPARE(lines.mid(0, 8),
+        QCOMPARE(lines.mid(0, 10),
                  QStringList({QString(70, u'-'), u"Agreement of two coders"_s,
                               u"First coder:  "_s + parent + u"/ann/Study.mpf"_s,
                               u"Second coder: "_s + parent + u"/bob/Study.mpf"_s,
                               u"Codes: all codes"_s, u"Texts: 2 compared, 273 characters"_s,
-                              u"Characters are the text's catalog positions: a line break "
-                              u"counts as two characters, like any other character."_s,
+                              u"Characters are the texts' catalog positions: a line break "
+                              u"counts as two characters,"_s,
+                              u"like any other character."_s,
                               u"A segment is agreed when the other coder's codings of the same "
-                              u"code cover at least 80 % of it."_s}));
+                              u"code cover at least 80 %"_s,
+                              u"of it."_s}));
         const auto row = std::find_if(lines.begin(), lines.end(), [](const QString &l) {
             return l.startsWith(u"Crops/Beans"_s);
         });
@@ -460,7 +462,7 @@ private Q_SLOTS:
         // The whole long text, shortened, its line breaks shown; then the short text's stretch.
         const QString head = line + u"¶"_s + line + u"¶"_s + line.left(40);
         QCOMPARE(
-            lines.mid(d + 2),
+            lines.mid(d + 3),
             QStringList({QString(), u"Crops: 1 stretch(es)"_s,
                          u"  first only   long.txt  0-248  \""_s + head + u" … ¶"_s + line + u'"',
                          QString(), u"Crops/Beans, \"green\": 1 stretch(es)"_s,
