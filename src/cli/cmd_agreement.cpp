@@ -30,17 +30,6 @@ QString refusalOf(const NodeTree &tree, const Node *n)
     return QString();
 }
 
-// A run whose notices go to stderr.
-AnalysisRun runOf(cli::Session &s)
-{
-    AnalysisRun r(s.state);
-    cli::Io *io = &s.io();
-    r.notice = [io](const QString &text, const QString &caption) {
-        io->err << u"morla-cli: "_s << cli::oneLine(text, caption) << Qt::endl;
-    };
-    return r;
-}
-
 int runAgreement(const QStringList &arguments, cli::Io &io)
 {
     const QString usage = u"usage: morla-cli agreement "_s + QString::fromUtf8(agreementUsage);
@@ -99,8 +88,8 @@ int runAgreement(const QStringList &arguments, cli::Io &io)
     second.state.setReadOnly(true);
     options.labelFile = qEnvironmentVariable("MORLA_AGREEMENT_LABELS");
 
-    AnalysisRun firstRun = runOf(first);
-    AnalysisRun secondRun = runOf(second);
+    AnalysisRun firstRun(first.state);
+    AnalysisRun secondRun(second.state);
     const AgreementResult r = compareCoders(firstRun, secondRun, options);
     if (!r.ok())
         return cli::fail(io, cli::oneLine(r.error, r.caption));
@@ -120,8 +109,7 @@ int runAgreement(const QStringList &arguments, cli::Io &io)
 } // namespace
 
 MORLA_CLI_TEXT_COMMAND("agreement", agreementUsage,
-                       "compare two coders' copies of a project (all codes, or those of NODE-ID "
-                       "and below): characters coded by both, by one, by neither, percent "
-                       "agreement, kappa, alpha, segment agreement at P % (default 90), and "
-                       "every disagreement; --csv writes the figures as CSV",
+                       "compare two coders' copies of a project: agreement per code (of NODE-ID "
+                       "and below) and every disagreement; --csv writes the figures, --all-texts "
+                       "takes passive texts too",
                        2, -1, runAgreement)
