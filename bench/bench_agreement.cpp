@@ -29,6 +29,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
