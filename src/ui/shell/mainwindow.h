@@ -52,6 +52,7 @@ public:
     // The action with this objectName (every menu item has one).
     QAction *action(const QString &objectName) const override;
     QFont defaultTextFont() const override { return m_defaultTextFont; }
+    SettingsStore &settings() override { return m_settings; }
     QString statusText() const;
     QColor statusColor() const;
 
