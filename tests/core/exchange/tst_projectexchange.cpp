@@ -54,6 +54,7 @@ struct Snapshot
     QStringList codings;   // "text begin end node"
     QStringList memos;     // "owner: bytes"
     QStringList variables; // "text column=value"
+    QStringList passive;   // names of passive nodes, texts by file name
     // "text|node|characters" of each coding, each break one LF: a coding that ends between CR
     // and LF takes in its break.
     QStringList segmentTexts;
@@ -76,6 +77,11 @@ Snapshot snapshot(const QString &folder)
             s.memos << owner + u": "_s + QString::fromLatin1(morlatest::readAll(path));
     };
     memo(u"project"_s, ProjectPaths::nodeMemoIn(paths.folder, 0));
+    memo(u"files"_s, ProjectPaths::nodeMemoIn(paths.folder, filesNodeId));
+    for (Node *n : tree.nodesInOrder()) {
+        if (n->state() & nsPassive)
+            s.passive << QFileInfo(n->name()).fileName();
+    }
     for (Node *n : tree.nodesInOrder()) {
         if (n == tree.topNode() || n->data.id == filesNodeId || isTextFileNode(n))
             continue;
@@ -287,7 +293,9 @@ private Q_SLOTS:
         QDir().mkpath(dir.filePath(u"back"_s));
         const ImportResult in = importProjectArchive(file, dir.filePath(u"back"_s));
         QVERIFY2(in.ok, qPrintable(in.message));
-        QCOMPARE(in.notCarried, QStringList());
+        // A project keeps no users: the export's one user is named, nothing else.
+        QCOMPARE(in.notCarried, QStringList{u"The users \"Morla user\" (a project keeps no users: "
+                                            u"what they made is the project's own)"_s});
         QCOMPARE(in.projectFolder, dir.filePath(u"back/Alpha.mpf"_s));
         // The Rich Text comes back as Rich Text, byte for byte.
         QCOMPARE(morlatest::readAll(dir.filePath(u"back/Alpha_texts/two.rtf"_s)), kRtf);
@@ -505,50 +513,96 @@ private Q_SLOTS:
         QCOMPARE(back.codes, depth);
     }
 
-    // An archive as another program writes it: texts with CR LF and LF, a text given inline,
-    // variables on texts and on cases, and much a project has no place for.
+    // An archive as another program writes it: texts with CR LF and LF, a text given inline, a
+    // PDF with its text, variables on texts and on cases, cases, sets, users, a code that is
+    // not codable, notes on codings, and much a project has no place for. Each element is
+    // kept or named.
     void import_foreignArchive_carriesWhatFitsAndListsTheRest()
     {
         const QByteArray qde = morlatest::readAll(morlatest::dataPath(u"exchange/foreign.qde"_s));
         QTemporaryDir dir;
         const QString file = dir.filePath(u"foreign.qdpx"_s);
-        morlatest::writeAll(
-            file, archive(qde, {{u"Sources/d1.txt"_s, "Hallo\r\nWelt \xC3\xBC\r\nEnde"}}));
+        morlatest::writeAll(file,
+                            archive(qde, {{u"Sources/d1.txt"_s, "Hallo\r\nWelt \xC3\xBC\r\nEnde"},
+                                          {u"Sources/scan.txt"_s, "Scan of a page"}}));
         const QString parent = dir.filePath(u"into"_s);
         QDir().mkpath(parent);
         const ImportResult r = importProjectArchive(file, parent);
         QVERIFY2(r.ok, qPrintable(r.message));
-        QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 (QStringList{u"Field_study_2024.mpf"_s, u"Field_study_2024_texts"_s}));
+        // "Feldstudie Gärten 2024": the letters kept in ASCII, and the user told.
+        QCOMPARE(
+            QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList{u"Feldstudie_Gaerten_2024.mpf"_s, u"Feldstudie_Gaerten_2024_texts"_s}));
+        QVERIFY(hasLine(r.notes, u"The project is named Feldstudie_Gaerten_2024."_s));
         for (const QString &entry : listing(parent))
-            QVERIFY2(entry.startsWith(u"Field_study_2024"_s), qPrintable(entry));
+            QVERIFY2(entry.startsWith(u"Feldstudie_Gaerten_2024"_s), qPrintable(entry));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  (QStringList{u"foreign.qdpx"_s, u"into"_s}));
 
-        for (const char *expected :
-             {"photo.jpg", "999", "99999999-0000-0000-0000-000000000000", "relative://away.txt",
-              "leads out of the archive", "of Links", "of Sets", "\"lonely\"", "the case \"Ann\""})
+        // What the project has no place for, by name.
+        const char *const named[] = {
+            "photo.jpg",
+            "999",
+            "99999999-0000-0000-0000-000000000000",
+            "relative://away.txt",
+            "leads out of the archive",
+            "of Links",
+            "The PDF \"scan.pdf\" itself (its text came in as scan.txt)",
+            "1 selections on the pages of the PDF \"scan.pdf\"",
+            "1 selections of the case \"Ann\"",
+            "The 1 notes in the set \"Loose\"",
+            "The set \"Loose\" of the codes \"Place\"",
+            "The users \"ann\"",
+        };
+        for (const char *expected : named)
             QVERIFY2(hasLine(r.notCarried, QLatin1StringView(expected)),
                      qPrintable(QString::fromLatin1(expected) + u" not in:\n"_s +
                                 r.notCarried.join(u"\n"_s)));
-        QCOMPARE(r.notCarried.size(), 9);
+        QVERIFY2(r.notCarried.size() == std::size(named), qPrintable(r.notCarried.join(u"\n"_s)));
+        // The note in the set is named with its set, not as referred to by nothing.
+        QVERIFY(!hasLine(r.notCarried, u"lonely"_s));
 
         const Snapshot s = snapshot(r.projectFolder);
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
         QCOMPARE(s.tree, (QStringList{u"1 Place 0000ff"_s, u"2 City 80ff00"_s}));
-        QCOMPARE(s.texts, (QStringList{u"_._.._Interview 1.txt"_s, u"notes.txt"_s}));
+        QCOMPARE(s.texts, (QStringList{u"_._.._Interview 1.txt"_s, u"notes.txt"_s, u"scan.txt"_s}));
         // "Hallo" 0..5, "Welt ü" 7..13 (CR LF counts two in the file as in the catalog);
-        // "zwei" 5..9 after an LF is 6..10 in the catalog.
-        QCOMPARE(s.codings,
-                 (QStringList{u"_._.._Interview 1.txt 0 5 City"_s,
-                              u"_._.._Interview 1.txt 7 13 Place"_s, u"notes.txt 6 10 Place"_s}));
+        // "zwei" 5..9 after an LF is 6..10 in the catalog; the PDF's text is coded as well.
+        QCOMPARE(s.codings, (QStringList{u"_._.._Interview 1.txt 0 5 City"_s,
+                                         u"_._.._Interview 1.txt 7 13 Place"_s,
+                                         u"notes.txt 6 10 Place"_s, u"scan.txt 0 4 City"_s}));
+        // The code that is not codable is marked in its memo above its note.
         QVERIFY(hasLine(s.memos, u"Place: {\\rtf"_s));
-        QVERIFY(hasLine(s.memos, u"Places matter"_s));
+        const QString place = s.memos.filter(u"Place: {"_s).value(0);
+        QVERIFY(place.indexOf(u"Not codable"_s) >= 0);
+        QVERIFY(place.indexOf(u"Not codable"_s) < place.indexOf(u"Places matter"_s));
+        // A selection's note and a coding's note are the segment's memo.
         QVERIFY(hasLine(s.memos, u"_._.._Interview 1.txt 7 13 Place: {\\rtf"_s));
-        QCOMPARE(s.variables, (QStringList{u"_._.._Interview 1.txt Age_group=urban"_s,
-                                           u"_._.._Interview 1.txt Count=7"_s,
-                                           u"notes.txt Age_group="_s, u"notes.txt Count="_s}));
+        QVERIFY(s.memos.filter(u"_._.._Interview 1.txt 7 13 Place: "_s)
+                    .value(0)
+                    .contains(u"Says where"_s));
+        QVERIFY(s.memos.filter(u"_._.._Interview 1.txt 0 5 City: "_s)
+                    .value(0)
+                    .contains(u"Said twice"_s));
+        // Descriptions of a variable, a set and a case: in the memo of the files node.
+        const QString files = s.memos.filter(u"files: "_s).value(0);
+        for (const QString &entry :
+             {u"Variable Age_group: Grouped by decade"_s, u"Set Urban_site: Inside a city"_s,
+              u"Case Ann: First visit"_s, u"Case Bj"_s})
+            QVERIFY2(files.contains(entry), qPrintable(entry + u" not in "_s + files));
+        // Cases name their texts, a set marks its members, values of a case reach its texts.
+        QCOMPARE(
+            s.variables,
+            (QStringList{u"_._.._Interview 1.txt Age_group=urban"_s,
+                         u"_._.._Interview 1.txt Count=7"_s, u"_._.._Interview 1.txt Case=Ann"_s,
+                         u"_._.._Interview 1.txt Urban_site=1"_s, u"notes.txt Age_group="_s,
+                         u"notes.txt Count="_s, u"notes.txt Case=Bj\u00f6rn"_s,
+                         u"notes.txt Urban_site=0"_s, u"scan.txt Age_group="_s,
+                         u"scan.txt Count="_s, u"scan.txt Case="_s, u"scan.txt Urban_site=0"_s}));
         QVERIFY(hasLine(r.notes, u"\"Age group\" is the column Age_group"_s));
+        QVERIFY(hasLine(r.notes, u"\"Urban sites\" is the column Urban_site"_s));
+        // The set "Passive texts" makes its texts passive.
+        QCOMPARE(s.passive, QStringList{u"notes.txt"_s});
     }
 
     // Whatever is wrong with an archive, it is said and nothing is left in the parent folder.
