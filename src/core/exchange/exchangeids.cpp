@@ -25,8 +25,8 @@ constexpr qint64 kMaxFileSize = qint64(1) << 30;
 
 const QStringList &kindNames()
 {
-    static const QStringList names{u"code"_s,   u"source"_s, u"selection"_s,   u"coding"_s,
-                                   u"note"_s,   u"variable"_s, u"set"_s,       u"case"_s,
+    static const QStringList names{u"code"_s,        u"source"_s,       u"selection"_s, u"coding"_s,
+                                   u"note"_s,        u"variable"_s,     u"set"_s,       u"case"_s,
                                    u"case-column"_s, u"case-variable"_s};
     return names;
 }
@@ -258,7 +258,7 @@ void ExchangeIds::prune(const NodeTree &tree)
             break;
         case Kind::Note:
             keep = key.startsWith(u"node:"_s) ? node(key.mid(5)) != nullptr
-                                               : isText(key.section(u':', 1, 1));
+                                              : isText(key.section(u':', 1, 1));
             break;
         case Kind::Case:
             keep = !key.startsWith(u"code:"_s) || node(key.mid(5)) != nullptr;

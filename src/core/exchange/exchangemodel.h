@@ -26,6 +26,11 @@ QString guidKey(const QString &text);
 // Whether a GUID so matched is one the format allows (8-4-4-4-12 hexadecimal digits): only
 // those are kept and written back.
 bool isValidGuid(const QString &key);
+// A code's name as a node holds it: runs of line breaks and tabs one space, trimmed, and
+// "(unnamed)" for none.
+QString codeNodeName(const QString &name);
+// The colour "#RRGGBB" or "#RGB" as a node keeps it; false (color untouched) for anything else.
+bool nodeColorOf(const QString &text, quint32 *color);
 
 struct VarValue
 {

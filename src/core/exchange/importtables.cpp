@@ -110,8 +110,8 @@ private:
     // A node whose table can hold rows of its sub nodes: a code below the top.
     bool canOwnRows(const Node *p) const
     {
-        return p && p != m_in.tree->topNode() && p->data.id != filesNodeId &&
-               !isTextFileNode(p) && !isInTrash(p) && p->parent();
+        return p && p != m_in.tree->topNode() && p->data.id != filesNodeId && !isTextFileNode(p) &&
+               !isInTrash(p) && p->parent();
     }
 
     TablePlan &planFor(Node *owner)
@@ -269,8 +269,8 @@ private:
             for (const Value &v : it.value()) {
                 if (!m_variables.contains(v.value->variable)) {
                     m_in.notCarried << u"A value of %1 for the variable %2: there is no "
-                                       u"variable with that identifier"_s.arg(
-                                           rowLabel(it.key()), v.value->variable);
+                                       u"variable with that identifier"_s.arg(rowLabel(it.key()),
+                                                                              v.value->variable);
                     continue;
                 }
                 QList<Node *> &list = owners[v.value->variable];
@@ -299,8 +299,7 @@ private:
                 const bool integer = v.type == u"Integer"_s;
                 Column &c = addColumn(
                     plan, v.name,
-                    integer ? u"0"_s
-                            : QString::number(std::min(longest, DbfField::maxStringSize)),
+                    integer ? u"0"_s : QString::number(std::min(longest, DbfField::maxStringSize)),
                     Ids::Kind::Variable);
                 c.guid = v.guid;
                 c.description = v.description;
@@ -313,8 +312,8 @@ private:
                         if (val.value->variable != v.guid)
                             continue;
                         c.values.insert(it.key(), val.value->value.trimmed());
-                        c.caseVariable = c.caseVariable || (val.ofCase && owner->data.id ==
-                                                                              filesNodeId);
+                        c.caseVariable =
+                            c.caseVariable || (val.ofCase && owner->data.id == filesNodeId);
                     }
                 }
                 plan.byVariable.insert(v.guid, int(plan.columns.size()) - 1);
@@ -351,9 +350,9 @@ private:
         int longest = 1;
         for (const QStringList &n : std::as_const(names))
             longest = std::max(longest, int(n.join(u"; "_s).size()));
-        Column &c = addColumn(files, u"Case"_s,
-                              QString::number(std::min(longest, DbfField::maxStringSize)),
-                              Ids::Kind::CaseColumn);
+        Column &c =
+            addColumn(files, u"Case"_s, QString::number(std::min(longest, DbfField::maxStringSize)),
+                      Ids::Kind::CaseColumn);
         c.givenName.clear();
         for (auto it = names.constBegin(); it != names.constEnd(); ++it)
             c.values.insert(it.key(), it.value().join(u"; "_s));
@@ -421,19 +420,18 @@ private:
             if (codes.isEmpty())
                 continue;
             Node *parent = codes.first()->parent();
-            const bool oneParent = std::all_of(codes.begin(), codes.end(),
-                                               [&](const Node *c) { return c->parent() == parent; });
+            const bool oneParent = std::all_of(
+                codes.begin(), codes.end(), [&](const Node *c) { return c->parent() == parent; });
             if (!oneParent || !canOwnRows(parent)) {
                 QStringList names;
                 for (const Node *c : codes)
                     names << c->name();
-                m_in.notCarried
-                    << u"The set \"%1\" of the codes %2: %3"_s.arg(
-                           setLabel(s), quotedList(names),
-                           oneParent ? u"a project marks a set of codes in the table of the code "
-                                       u"above them, and these are top codes"_s
-                                     : u"a project marks a set of codes in the table of the code "
-                                       u"above them, and these lie below different codes"_s);
+                m_in.notCarried << u"The set \"%1\" of the codes %2: %3"_s.arg(
+                    setLabel(s), quotedList(names),
+                    oneParent ? u"a project marks a set of codes in the table of the code "
+                                u"above them, and these are top codes"_s
+                              : u"a project marks a set of codes in the table of the code "
+                                u"above them, and these lie below different codes"_s);
                 continue;
             }
             TablePlan &plan = planFor(parent);

@@ -82,25 +82,6 @@ QString fileStem(const QString &name)
     return s.left(60);
 }
 
-QString colorFrom(const QString &text, bool *ok)
-{
-    static const QRegularExpression rgb(u"^#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{3})$"_s);
-    const QRegularExpressionMatch m = rgb.match(text.trimmed());
-    *ok = m.hasMatch();
-    if (!*ok)
-        return {};
-    QString hex = m.captured(1);
-    if (hex.size() == 3)
-        hex = QString(hex[0]) + hex[0] + hex[1] + hex[1] + hex[2] + hex[2];
-    return hex;
-}
-
-quint32 windowsColor(const QString &hex)
-{
-    const quint32 v = hex.toUInt(nullptr, 16);
-    return ((v >> 16) & 0xff) | (v & 0xff00) | ((v & 0xff) << 16);
-}
-
 class Importer
 {
 public:
@@ -360,21 +341,11 @@ private:
     {
         for (int index : codes) {
             const Code &c = m_model.codes[index];
-            QString name = c.name;
-            name.replace(QRegularExpression(u"[\\r\\n\\t]+"_s), u" "_s);
-            name = name.trimmed();
-            if (name.isEmpty())
-                name = u"(unnamed)"_s;
+            const QString name = codeNodeName(c.name);
             quint32 color = 0;
-            if (!c.color.isEmpty()) {
-                bool ok = false;
-                const QString hex = colorFrom(c.color, &ok);
-                if (ok)
-                    color = windowsColor(hex);
-                else
-                    m_result.notes << u"The colour \"%1\" of the code \"%2\" is no colour; the "
-                                      u"code is black."_s.arg(c.color, name);
-            }
+            if (!c.color.isEmpty() && !nodeColorOf(c.color, &color))
+                m_result.notes << u"The colour \"%1\" of the code \"%2\" is no colour; the "
+                                  u"code is black."_s.arg(c.color, name);
             Node *node = m_tree.appendChild(parent, name, 0, m_tree.takeNextNodeId(), 0, color);
             if (!c.guid.isEmpty()) {
                 if (m_codeNodes.contains(c.guid)) {
@@ -740,6 +711,30 @@ private:
 };
 
 } // namespace
+
+QString exchange::codeNodeName(const QString &name)
+{
+    static const QRegularExpression breaks(u"[\\r\\n\\t]+"_s);
+    QString s = name;
+    s.replace(breaks, u" "_s);
+    s = s.trimmed();
+    return s.isEmpty() ? u"(unnamed)"_s : s;
+}
+
+bool exchange::nodeColorOf(const QString &text, quint32 *color)
+{
+    static const QRegularExpression rgb(u"^#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{3})$"_s);
+    const QRegularExpressionMatch m = rgb.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    QString hex = m.captured(1);
+    if (hex.size() == 3)
+        hex = QString(hex[0]) + hex[0] + hex[1] + hex[1] + hex[2] + hex[2];
+    const quint32 v = hex.toUInt(nullptr, 16);
+    // A node keeps its colour as blue, green, red from the high byte down.
+    *color = ((v >> 16) & 0xff) | (v & 0xff00) | ((v & 0xff) << 16);
+    return true;
+}
 
 ImportResult importProjectArchive(const QString &archivePath, const QString &parentFolder,
                                   const ImportLimits &limits, const QString &preferredName)

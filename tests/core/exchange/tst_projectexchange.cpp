@@ -18,6 +18,7 @@
 #include "support/core/testutil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -229,6 +230,35 @@ QByteArray archive(const QByteArray &qde, const Entries &sources)
     for (const auto &[name, bytes] : sources)
         w.add(name, bytes);
     return w.finish();
+}
+
+// The hand-written archive of another program (tests/data/exchange/foreign.qde) with its texts.
+QByteArray foreignArchive()
+{
+    const QByteArray qde = morlatest::readAll(morlatest::dataPath(u"exchange/foreign.qde"_s));
+    return archive(qde, {{u"Sources/d1.txt"_s, "Hallo\r\nWelt \xC3\xBC\r\nEnde"},
+                         {u"Sources/scan.txt"_s, "Scan of a page"}});
+}
+
+// The project.qde of an archive file, or empty.
+QByteArray qdeOf(const QString &archivePath)
+{
+    ZipReader zip;
+    QByteArray qde;
+    if (!zip.open(morlatest::readAll(archivePath)) || !zip.read(u"project.qde"_s, &qde))
+        return {};
+    return qde;
+}
+
+// The start tag of the element whose guid attribute is guid, or empty.
+QString elementOf(const QByteArray &qde, const QString &guid)
+{
+    const QString xml = QString::fromUtf8(qde);
+    const qsizetype at = xml.indexOf(u"guid=\""_s + guid + u'"');
+    if (at < 0)
+        return {};
+    const qsizetype start = xml.lastIndexOf(u'<', at);
+    return xml.mid(start, xml.indexOf(u'>', at) - start + 1);
 }
 
 // An archive's project.qde with one text, "interview", whose plain text is the entry
@@ -558,7 +588,8 @@ private Q_SLOTS:
             QVERIFY2(hasLine(r.notCarried, QLatin1StringView(expected)),
                      qPrintable(QString::fromLatin1(expected) + u" not in:\n"_s +
                                 r.notCarried.join(u"\n"_s)));
-        QVERIFY2(r.notCarried.size() == std::size(named), qPrintable(r.notCarried.join(u"\n"_s)));
+        QVERIFY2(r.notCarried.size() == qsizetype(std::size(named)),
+                 qPrintable(r.notCarried.join(u"\n"_s)));
         // The note in the set is named with its set, not as referred to by nothing.
         QVERIFY(!hasLine(r.notCarried, u"lonely"_s));
 
@@ -603,6 +634,151 @@ private Q_SLOTS:
         QVERIFY(hasLine(r.notes, u"\"Urban sites\" is the column Urban_site"_s));
         // The set "Passive texts" makes its texts passive.
         QCOMPARE(s.passive, QStringList{u"notes.txt"_s});
+    }
+
+    // What another program wrote goes back out under its GUIDs, with its cases, sets,
+    // descriptions and codes that are not codable; a second round trip changes nothing.
+    void roundTrip_foreignArchive_keepsGuidsAndIsStable()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"foreign.qdpx"_s);
+        morlatest::writeAll(file, foreignArchive());
+        QStringList qdes;
+        QString from = file;
+        for (int round = 1; round <= 3; ++round) {
+            const QString parent = dir.filePath(u"round%1"_s.arg(round));
+            QDir().mkpath(parent);
+            const ImportResult in = importProjectArchive(from, parent);
+            QVERIFY2(in.ok, qPrintable(in.message));
+            from = dir.filePath(u"out%1.qdpx"_s.arg(round));
+            ExportOptions options;
+            options.userName = u"Ann Example"_s;
+            const ExportResult out = exportProjectArchive(in.projectFolder, from, options);
+            QVERIFY2(out.ok, qPrintable(out.message));
+            QVERIFY2(out.leftOut.isEmpty(), qPrintable(out.leftOut.join(u"\n"_s)));
+            QVERIFY2(out.warnings.isEmpty(), qPrintable(out.warnings.join(u"\n"_s)));
+            qdes << QString::fromUtf8(qdeOf(from));
+        }
+        const QByteArray qde = qdes.first().toUtf8();
+        QCOMPARE(qdes[1], qdes[0]);
+        QCOMPARE(qdes[2], qdes[1]);
+
+        // The partner's GUIDs, each on the element it named.
+        const struct
+        {
+            const char *guid;
+            const char *element;
+        } kept[] = {
+            {"a0000000-0000-0000-0000-000000000001", "<Code "},
+            {"a0000000-0000-0000-0000-000000000002", "<Code "},
+            {"d0000000-0000-0000-0000-000000000001", "<TextSource "},
+            {"d0000000-0000-0000-0000-000000000002", "<TextSource "},
+            {"d0000000-0000-0000-0000-000000000007", "<TextSource "},
+            {"e0000000-0000-0000-0000-000000000001", "<PlainTextSelection "},
+            {"f0000000-0000-0000-0000-000000000001", "<Coding "},
+            {"a0000000-0000-0000-0000-0000000000f1", "<Note "},
+            {"a0000000-0000-0000-0000-0000000000f2", "<Note "},
+            {"b0000000-0000-0000-0000-000000000001", "<Variable "},
+            {"c0000000-0000-0000-0000-000000000001", "<Case "},
+            {"20000000-0000-0000-0000-000000000001", "<Set "},
+            {"20000000-0000-0000-0000-000000000002", "<Set "},
+        };
+        for (const auto &k : kept) {
+            const QString element = elementOf(qde, QString::fromLatin1(k.guid));
+            QVERIFY2(element.startsWith(QLatin1StringView(k.element)),
+                     qPrintable(QString::fromLatin1(k.guid) + u": "_s + element));
+        }
+        QVERIFY(elementOf(qde, u"a0000000-0000-0000-0000-000000000001"_s)
+                    .contains(u"name=\"Place\" isCodable=\"false\""_s));
+        QVERIFY(elementOf(qde, u"a0000000-0000-0000-0000-000000000002"_s)
+                    .contains(u"isCodable=\"true\""_s));
+        QVERIFY(elementOf(qde, u"b0000000-0000-0000-0000-000000000001"_s)
+                    .contains(u"name=\"Age group\""_s));
+        QVERIFY(elementOf(qde, u"20000000-0000-0000-0000-000000000001"_s)
+                    .contains(u"name=\"Urban sites\""_s));
+        QVERIFY(elementOf(qde, u"20000000-0000-0000-0000-000000000002"_s)
+                    .contains(u"name=\"Passive texts\""_s));
+        for (const char *part :
+             {"<Description>Grouped by decade</Description>",
+              "<Description>Inside a city</Description>", "<Description>First visit</Description>",
+              "<Description>Second visit</Description>", "name=\"Ann Example\"",
+              "<MemberSource targetGUID=\"d0000000-0000-0000-0000-000000000002\"/>",
+              "<SourceRef targetGUID=\"d0000000-0000-0000-0000-000000000001\"/>",
+              "<PlainTextContent>Places matter</PlainTextContent>"})
+            QVERIFY2(qde.contains(part), part);
+        // The mark of a code that is not codable is no part of its note.
+        QVERIFY(!qde.contains("Not codable"));
+        QVERIFY(!qde.contains("Morla user"));
+        if (QFileInfo::exists(QStringLiteral(MORLA_XMLLINT))) {
+            const QString complaint = validate(qde, u"Project-mrt2019.xsd"_s, dir.path());
+            QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
+        }
+    }
+
+    // The identifiers file follows the nodes: a renamed and moved code keeps its GUID, a
+    // deleted one takes its GUID with it; a missing or damaged file costs only the GUIDs.
+    void export_identifiersFile_followsNodesAndMayBeLost_data()
+    {
+        QTest::addColumn<QByteArray>("sideFile"); // "" keeps it, "-" removes it
+        QTest::addColumn<bool>("partnerGuids");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("kept") << QByteArray() << true << QString();
+        QTest::newRow("missing") << QByteArray("-") << false << QString();
+        QTest::newRow("other file") << QByteArray("hello\n") << false << u"is no such file"_s;
+        QTest::newRow("bad line") << QByteArray("Morla exchange identifiers 1\ncode\t3\tnope\n")
+                                  << false << u"line 2: \"nope\" is no GUID"_s;
+    }
+
+    void export_identifiersFile_followsNodesAndMayBeLost()
+    {
+        QFETCH(QByteArray, sideFile);
+        QFETCH(bool, partnerGuids);
+        QFETCH(QString, warning);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"foreign.qdpx"_s);
+        morlatest::writeAll(file, foreignArchive());
+        const ImportResult in = importProjectArchive(file, dir.path());
+        QVERIFY2(in.ok, qPrintable(in.message));
+        NodeTree tree;
+        ProjectPaths paths;
+        QStringList warnings;
+        QVERIFY(loadProjectNow(in.projectFolder, tree, &paths, &warnings).ok);
+        const QString side = paths.base + u".exchange-ids"_s;
+        QVERIFY(QFileInfo::exists(side));
+        // "City" renamed and moved to the top; "Place" (and its GUID) deleted.
+        Node *place = nullptr;
+        for (const auto &c : tree.topNode()->children()) {
+            if (c->name() == u"Place"_s)
+                place = c.get();
+        }
+        QVERIFY(place);
+        Node *city = place->children().front().get();
+        tree.setName(city, u"Town"_s);
+        QVERIFY(tree.moveNode(city, tree.topNode(), 0));
+        tree.removeNode(place);
+        QVERIFY(writeNodeFile(tree, paths.nodeFile()).ok);
+        if (sideFile == "-")
+            QFile::remove(side);
+        else if (!sideFile.isEmpty())
+            morlatest::writeAll(side, sideFile);
+
+        const QString out = dir.filePath(u"out.qdpx"_s);
+        const ExportResult r = exportProjectArchive(in.projectFolder, out);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        if (warning.isEmpty())
+            QCOMPARE(r.warnings, QStringList());
+        else
+            QVERIFY2(hasLine(r.warnings, warning), qPrintable(r.warnings.join(u"\n"_s)));
+        const QByteArray qde = qdeOf(out);
+        QCOMPARE(
+            elementOf(qde, u"a0000000-0000-0000-0000-000000000002"_s).contains(u"name=\"Town\""_s),
+            partnerGuids);
+        // The deleted code's GUID names no code of the export.
+        QVERIFY2(!elementOf(qde, u"a0000000-0000-0000-0000-000000000001"_s).startsWith(u"<Code"_s),
+                 qPrintable(elementOf(qde, u"a0000000-0000-0000-0000-000000000001"_s)));
+        QCOMPARE(qde.contains("d0000000-0000-0000-0000-000000000001"), partnerGuids);
+        // The codings of the deleted code went with it; the others are still written.
+        QVERIFY(qde.contains("<CodeRef"));
     }
 
     // Whatever is wrong with an archive, it is said and nothing is left in the parent folder.
