@@ -1,0 +1,195 @@
+#include "core/platform/office/officepackage.h"
+
+#include <QXmlStreamReader>
+
+using namespace Qt::StringLiterals;
+
+namespace office {
+
+namespace {
+
+constexpr char kCompoundFileMagic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+
+bool isZip(QByteArrayView bytes)
+{
+    return bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
+}
+
+bool isCompoundFile(QByteArrayView bytes)
+{
+    return bytes.startsWith(QByteArrayView(kCompoundFileMagic, 8));
+}
+
+// A stream's name in a compound file's directory: UTF-16, little-endian.
+QByteArray directoryName(const char *name)
+{
+    QByteArray out;
+    for (const char *p = name; *p; ++p) {
+        out.append(*p);
+        out.append('\0');
+    }
+    return out;
+}
+
+const QString kOpenDocumentPrefix = u"application/vnd.oasis.opendocument."_s;
+
+// What an OpenDocument file of another kind is, from its media type's last part.
+QString openDocumentKind(const QString &type)
+{
+    const QString kind = type.mid(kOpenDocumentPrefix.size()).section(u'-', 0, 0);
+    if (kind == u"spreadsheet")
+        return u"an OpenDocument spreadsheet (.ods)"_s;
+    if (kind == u"presentation")
+        return u"an OpenDocument presentation (.odp)"_s;
+    if (kind == u"graphics")
+        return u"an OpenDocument drawing (.odg)"_s;
+    if (kind == u"formula")
+        return u"an OpenDocument formula (.odf)"_s;
+    if (kind == u"chart")
+        return u"an OpenDocument chart (.odc)"_s;
+    if (kind == u"database")
+        return u"an OpenDocument database (.odb)"_s;
+    return u"an OpenDocument file of the kind \"%1\""_s.arg(kind);
+}
+
+const QString kPasswordMessage =
+    u"The document is protected with a password, and Morla cannot read it: save a copy "
+    u"without the password and use that."_s;
+
+} // namespace
+
+bool OfficePackage::isPackage(QByteArrayView bytes)
+{
+    return isZip(bytes) || isCompoundFile(bytes);
+}
+
+bool OfficePackage::fail(const QString &message)
+{
+    m_error = message;
+    return false;
+}
+
+bool OfficePackage::open(const QByteArray &bytes)
+{
+    m_error.clear();
+    m_byFoldedName.clear();
+    if (isCompoundFile(bytes)) {
+        // Word keeps a password-protected .docx in a compound file whose streams are its
+        // encryption and the encrypted package.
+        if (bytes.contains(directoryName("EncryptedPackage")))
+            return fail(kPasswordMessage);
+        return fail(u"The file is a Word 97-2003 document (.doc) or another file of the older "
+                    u"Office formats, which Morla does not read: save it as a Word document "
+                    u"(.docx), an OpenDocument text (.odt) or Rich Text (.rtf)."_s);
+    }
+    if (!isZip(bytes))
+        return fail(u"The file is no Word (.docx) or OpenDocument text (.odt) document: it is "
+                    u"not a zip archive."_s);
+    if (!m_zip.open(bytes))
+        return fail(u"The file is a damaged or unsafe zip archive, not a Word or OpenDocument "
+                    u"document that can be read. "_s +
+                    m_zip.errorString());
+    const QStringList names = m_zip.names();
+    for (const QString &name : names)
+        m_byFoldedName.insert(name.toLower(), name);
+    if (m_zip.contains(u"mimetype"_s) || m_zip.contains(u"content.xml"_s))
+        return openOpenDocument();
+    if (m_byFoldedName.contains(u"[content_types].xml"_s)) {
+        m_kind = Kind::Word;
+        return true;
+    }
+    return fail(u"The file is a zip archive, but no Word (.docx) or OpenDocument text (.odt) "
+                u"document."_s);
+}
+
+bool OfficePackage::openOpenDocument()
+{
+    m_kind = Kind::OpenDocument;
+    if (m_zip.contains(u"mimetype"_s)) {
+        QByteArray bytes;
+        if (!read(u"mimetype"_s, &bytes))
+            return false;
+        const QString type = QString::fromUtf8(bytes).trimmed();
+        if (type.startsWith(kOpenDocumentPrefix) &&
+            !type.startsWith(kOpenDocumentPrefix + u"text"_s))
+            return fail(u"The file is "_s + openDocumentKind(type) + u", not a text document."_s);
+        if (!type.startsWith(kOpenDocumentPrefix))
+            return fail(u"The file is a zip archive of the type \"%1\", not an OpenDocument "
+                        u"text (.odt)."_s.arg(type.left(80)));
+    }
+    // A document saved with a password keeps its parts encrypted, which its manifest says.
+    const QString manifest = u"META-INF/manifest.xml"_s;
+    if (m_zip.contains(manifest)) {
+        QByteArray bytes;
+        if (!read(manifest, &bytes))
+            return false;
+        QXmlStreamReader xml(bytes);
+        while (!xml.atEnd()) {
+            nextToken(xml);
+            if (xml.isStartElement() && (xml.name() == u"encryption-data" ||
+                                         xml.name() == u"encrypted-key"))
+                return fail(kPasswordMessage);
+        }
+        if (xml.hasError())
+            return fail(xmlProblem(xml, manifest));
+    }
+    return true;
+}
+
+QString OfficePackage::entryName(const QString &name) const
+{
+    if (m_kind == Kind::OpenDocument || m_zip.contains(name))
+        return name;
+    return m_byFoldedName.value(name.toLower(), name);
+}
+
+bool OfficePackage::contains(const QString &name) const
+{
+    return m_zip.contains(entryName(name));
+}
+
+bool OfficePackage::read(const QString &name, QByteArray *data)
+{
+    const QString entry = entryName(name);
+    if (!m_zip.contains(entry))
+        return fail(u"The document lacks its part %1: it is damaged."_s.arg(name));
+    if (!m_zip.read(entry, data))
+        return fail(u"The document's part %1 cannot be unpacked. %2"_s.arg(name,
+                                                                            m_zip.errorString()));
+    return true;
+}
+
+void nextToken(QXmlStreamReader &xml)
+{
+    if (xml.readNext() == QXmlStreamReader::DTD)
+        xml.raiseError(u"it holds a document type declaration, which these documents never "
+                       u"have"_s);
+}
+
+void skipElement(QXmlStreamReader &xml)
+{
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        nextToken(xml);
+        if (xml.isStartElement())
+            ++depth;
+        else if (xml.isEndElement())
+            --depth;
+    }
+}
+
+QString xmlProblem(const QXmlStreamReader &xml, const QString &part)
+{
+    return u"The document's part %1 is damaged: %2 (line %3, column %4)."_s.arg(
+        part, xml.errorString(), QString::number(xml.lineNumber()),
+        QString::number(xml.columnNumber()));
+}
+
+bool isOn(QStringView value, bool absent)
+{
+    if (value.isNull())
+        return absent;
+    return !(value == u"0" || value == u"false" || value == u"off" || value == u"none");
+}
+
+} // namespace office
