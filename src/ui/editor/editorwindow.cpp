@@ -4,6 +4,7 @@
 
 #include "core/platform/atomicfile.h"
 #include "core/platform/codepage.h"
+#include "core/platform/office/officereader.h"
 #include "core/platform/rtf/rtfwriter.h"
 #include "core/project/projectsession.h"
 #include "core/text/loadedtext.h"
@@ -32,6 +33,18 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A name Word or OpenDocument files go by, or an existing file that is one: the editor never
+// writes Rich Text under it.
+bool isDocumentName(const QString &path)
+{
+    static const QStringList suffixes = {u"docx"_s, u"docm"_s, u"dotx"_s, u"dotm"_s,
+                                         u"odt"_s,  u"ott"_s,  u"fodt"_s};
+    if (suffixes.contains(QFileInfo(path).suffix().toLower()))
+        return true;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && OfficeReader::isPackage(file.read(8));
+}
 
 // Points to pixels, as a single-precision value the ruler arithmetic truncates with.
 constexpr float kPtToPx = 1.3333334f;
@@ -272,6 +285,7 @@ void EditorWindow::clearText()
     m_insertFormat = QTextCharFormat();
     applyFormattingRectangle();
     m_hasLines = false;
+    m_fromDocument = false;
 }
 
 bool EditorWindow::loadFile(const QString &path)
@@ -293,6 +307,8 @@ bool EditorWindow::loadFile(const QString &path)
     m_edit->document()->clearUndoRedoStacks();
     applyFormattingRectangle();
     m_hasLines = !m_edit->document()->isEmpty();
+    m_fromDocument = text.format() == LoadedText::Format::Word ||
+                     text.format() == LoadedText::Format::OpenDocument;
     setModified(false);
     return true;
 }
@@ -318,6 +334,7 @@ bool EditorWindow::isProjectTextFile(const QString &path) const
 
 void EditorWindow::useOutputName()
 {
+    m_fromDocument = false;
     const QString name = u"Output.rtf"_s;
     setEditorFileName(m_state.hasProject() ? m_state.projectFolder + u'/' + name : name);
     setWindowTitle(name);
@@ -449,17 +466,30 @@ bool EditorWindow::saveEditorAs(const QString &name)
     QString proposed = name;
     if (proposed.isEmpty() || proposed == untitled || QFileInfo(proposed).isRelative())
         proposed = dialogFolder() + u'/' + QFileInfo(name.isEmpty() ? untitled : name).fileName();
+    if (isDocumentName(proposed)) {
+        // A Word or OpenDocument text is saved as Rich Text beside it.
+        const QFileInfo fi(proposed);
+        proposed = fi.dir().filePath(fi.completeBaseName() + u".rtf"_s);
+    }
     QString path = m_ui.saveFileName(
         u"Save As"_s, proposed, u"Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt)"_s, this);
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += u".rtf"_s; // the default extension
+    if (isDocumentName(path)) {
+        m_ui.inform(u"Morla saves Rich Text (.rtf) and plain text (.txt), never Word or "
+                    u"OpenDocument files: %1 is left as it is. Choose a name that ends in "
+                    u".rtf."_s.arg(path),
+                    u"Error"_s, this);
+        return false;
+    }
     QString error;
     if (!saveTo(path, &error)) {
         m_ui.inform(error, u"Error"_s, this);
         return false;
     }
+    m_fromDocument = false;
     setEditorFileName(path);
     setModified(false);
     return true;
@@ -469,6 +499,8 @@ bool EditorWindow::save()
 {
     if (m_fileName.compare(untitled, Qt::CaseInsensitive) == 0)
         return saveEditorAs(m_fileName);
+    if (m_fromDocument)
+        return saveEditorAs(m_fileName); // a new Rich Text file: the document stays as it is
     QString error;
     if (!saveTo(m_fileName, &error)) {
         m_ui.inform(error, u"Error"_s, this);
@@ -501,14 +533,16 @@ void EditorWindow::openFile()
         return;
     const QString path = m_ui.openFileName(
         u"Open"_s, dialogFolder(),
-        u"Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt);;All Files (*)"_s, this);
+        u"Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt);;Word and OpenDocument Files "
+        u"(*.docx *.odt);;All Files (*)"_s,
+        this);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     if (loadFile(path)) {
         setEditorFileName(path);
         m_edit->setFocus();
         setModified(false);
-        setReadOnly(false);
+        setReadOnly(m_fromDocument);
     }
 }
 
@@ -644,7 +678,7 @@ void EditorWindow::editText(Workbench &main)
             return;
         setEditorFileName(n->name());
         setModified(false);
-        readOnly = !QFileInfo(n->name()).isWritable();
+        readOnly = !QFileInfo(n->name()).isWritable() || m_fromDocument;
     }
     setReadOnly(readOnly);
     showModeless();

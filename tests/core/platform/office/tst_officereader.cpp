@@ -3,7 +3,7 @@
 #include "core/platform/office/listnumbers.h"
 #include "core/platform/office/officereader.h"
 #include "core/text/loadedtext.h"
-#include "officefixtures.h"
+#include "support/core/officetestutil.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
 
@@ -149,23 +149,24 @@ QString run(const QString &text, const QString &props = QString())
 
 QString para(const QString &content, const QString &pPr = QString())
 {
-    return u"<w:p>"_s + (pPr.isEmpty() ? QString() : u"<w:pPr>"_s + pPr + u"</w:pPr>"_s) +
-           content + u"</w:p>"_s;
+    return u"<w:p>"_s + (pPr.isEmpty() ? QString() : u"<w:pPr>"_s + pPr + u"</w:pPr>"_s) + content +
+           u"</w:p>"_s;
 }
 
 QString field(const QString &instruction, const QString &result)
 {
     return u"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
            "xml:space=\"preserve\">"_s +
-           instruction + u"</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"_s +
-           result + u"<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"_s;
+           instruction +
+           u"</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"_s + result +
+           u"<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"_s;
 }
 
 QString numbered(const QString &text, int num, int level = 0)
 {
-    return para(run(text), u"<w:numPr><w:ilvl w:val=\"%1\"/><w:numId w:val=\"%2\"/></w:numPr>"_s
-                               .arg(level)
-                               .arg(num));
+    return para(
+        run(text),
+        u"<w:numPr><w:ilvl w:val=\"%1\"/><w:numId w:val=\"%2\"/></w:numPr>"_s.arg(level).arg(num));
 }
 
 QString readFixture(const QString &name)
@@ -210,8 +211,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         const QDir dir(morlatest::dataPath(u"office"_s));
-        const QStringList names =
-            dir.entryList({u"*.docx"_s, u"*.odt"_s}, QDir::Files, QDir::Name);
+        const QStringList names = dir.entryList({u"*.docx"_s, u"*.odt"_s}, QDir::Files, QDir::Name);
         QVERIFY(names.size() >= 10);
         for (const QString &name : names)
             QTest::newRow(qPrintable(name)) << name;
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QVERIFY2(loaded.load(path), qPrintable(loaded.errorString()));
         QCOMPARE(loaded.catalogText(), catalog);
         QCOMPARE(loaded.format(), name.endsWith(u".docx") ? LoadedText::Format::Word
-                                                         : LoadedText::Format::OpenDocument);
+                                                          : LoadedText::Format::OpenDocument);
         QString alone;
         QVERIFY(LoadedText::catalogTextOf(path, &alone));
         QCOMPARE(alone, catalog);
@@ -346,8 +346,7 @@ private Q_SLOTS:
                    para(run(u"After"_s))
             << u"Before\r\nAfter"_s;
         QTest::newRow("page break before the text: no empty paragraph")
-            << para(run(u"End"_s)) +
-                   para(u"<w:r><w:br w:type=\"page\"/><w:t>Chapter</w:t></w:r>"_s)
+            << para(run(u"End"_s)) + para(u"<w:r><w:br w:type=\"page\"/><w:t>Chapter</w:t></w:r>"_s)
             << u"End\r\nChapter"_s;
         QTest::newRow("column break inside: two paragraphs")
             << para(u"<w:r><w:t>Left</w:t><w:br w:type=\"column\"/><w:t>Right</w:t></w:r>"_s)
@@ -359,20 +358,20 @@ private Q_SLOTS:
                     u"<w:r><w:footnoteReference w:id=\"3\"/></w:r>"_s)
             << u"Note*1"_s;
         QTest::newRow("alternate content: the fallback")
-            << para(run(u"A "_s) +
-                    u"<mc:AlternateContent><mc:Choice Requires=\"wps\">"_s + run(u"choice"_s) +
-                    u"</mc:Choice><mc:Fallback>"_s + run(u"fallback"_s) +
+            << para(run(u"A "_s) + u"<mc:AlternateContent><mc:Choice Requires=\"wps\">"_s +
+                    run(u"choice"_s) + u"</mc:Choice><mc:Fallback>"_s + run(u"fallback"_s) +
                     u"</mc:Fallback></mc:AlternateContent>"_s)
             << u"A fallback"_s;
         QTest::newRow("text box, formula and comment left out")
-            << para(run(u"x"_s) +
-                    u"<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:textbox>"
-                    "<w:txbxContent><w:p><w:r><w:t>box</w:t></w:r></w:p></w:txbxContent>"
-                    "</v:textbox></v:shape></w:pict></w:r>"
-                    "<m:oMath xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                    "math\"><m:r><m:t>y</m:t></m:r></m:oMath>"
-                    "<w:commentRangeStart w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r>"_s +
-                    run(u"z"_s))
+            << para(
+                   run(u"x"_s) +
+                   u"<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:textbox>"
+                   "<w:txbxContent><w:p><w:r><w:t>box</w:t></w:r></w:p></w:txbxContent>"
+                   "</v:textbox></v:shape></w:pict></w:r>"
+                   "<m:oMath xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                   "math\"><m:r><m:t>y</m:t></m:r></m:oMath>"
+                   "<w:commentRangeStart w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r>"_s +
+                   run(u"z"_s))
             << u"xz"_s;
         QTest::newRow("content controls, smart tags, moves")
             << u"<w:sdt><w:sdtPr><w:alias w:val=\"x\"/></w:sdtPr><w:sdtContent>"_s +
@@ -386,8 +385,9 @@ private Q_SLOTS:
             << para(u"<w:r><w:t>a\nb\tc</w:t><w:sym w:font=\"Symbol\" w:char=\"F0B7\"/></w:r>"_s)
             << u"a b\tc•"_s;
         QTest::newRow("cell without a paragraph: still a cell")
-            << u"<w:tbl><w:tr><w:tc/><w:tc>"_s + para(run(u"b"_s)) + u"</w:tc><w:tc/></w:tr>"
-                                                                     "</w:tbl>"_s +
+            << u"<w:tbl><w:tr><w:tc/><w:tc>"_s + para(run(u"b"_s)) +
+                   u"</w:tc><w:tc/></w:tr>"
+                   "</w:tbl>"_s +
                    para(run(u"after"_s))
             << u"\tb\t\r\nafter"_s;
         QTest::newRow("empty document: one empty paragraph") << QString() << QString();
@@ -418,8 +418,7 @@ private Q_SLOTS:
             << decimal + u"<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>"
                          "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/><w:lvlOverride "
                          "w:ilvl=\"0\"><w:startOverride w:val=\"5\"/></w:lvlOverride></w:num>"_s
-            << numbered(u"a"_s, 1) + numbered(u"b"_s, 1) + numbered(u"c"_s, 2) +
-                   numbered(u"d"_s, 2)
+            << numbered(u"a"_s, 1) + numbered(u"b"_s, 1) + numbered(u"c"_s, 2) + numbered(u"d"_s, 2)
             << u"1.\ta\r\n2.\tb\r\n5.\tc\r\n6.\td"_s;
         QTest::newRow("legal numbering: the levels above in decimal")
             << decimal + u"<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>"_s
@@ -428,8 +427,7 @@ private Q_SLOTS:
             << u"1.\ta\r\n1.i\ta1\r\n1.ii\ta2\r\n2.\tb\r\n2.i\tb1"_s;
         QTest::newRow("number 0 and unknown numbers: no label")
             << decimal + u"<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>"_s
-            << numbered(u"a"_s, 0) + numbered(u"b"_s, 9)
-            << u"a\r\nb"_s;
+            << numbered(u"a"_s, 0) + numbered(u"b"_s, 9) << u"a\r\nb"_s;
         QTest::newRow("a list through a numbering style")
             << u"<w:abstractNum w:abstractNumId=\"1\"><w:numStyleLink w:val=\"Outline\"/>"
                "</w:abstractNum><w:abstractNum w:abstractNumId=\"2\"><w:styleLink "
@@ -437,8 +435,7 @@ private Q_SLOTS:
                "w:val=\"upperLetter\"/><w:lvlText w:val=\"%1)\"/><w:suff w:val=\"space\"/>"
                "</w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/>"
                "</w:num><w:num w:numId=\"2\"><w:abstractNumId w:val=\"2\"/></w:num>"_s
-            << numbered(u"first"_s, 1) + numbered(u"second"_s, 1)
-            << u"A) first\r\nB) second"_s;
+            << numbered(u"first"_s, 1) + numbered(u"second"_s, 1) << u"A) first\r\nB) second"_s;
     }
     void word_numbering_asWordCounts()
     {
@@ -487,8 +484,8 @@ private Q_SLOTS:
                "</text:p><text:p><text:s/>indented</text:p>"_s
             << QString() << u"a b c   d\te\r\nf\r\n indented"_s;
         QTest::newRow("white space collapses across spans")
-            << u"<text:p>a <text:span text:style-name=\"X\"> b</text:span></text:p>"_s
-            << QString() << u"a b"_s;
+            << u"<text:p>a <text:span text:style-name=\"X\"> b</text:span></text:p>"_s << QString()
+            << u"a b"_s;
         QTest::newRow("hidden text, notes' bodies, comments, drawings left out")
             << u"<text:p>a<text:span text:style-name=\"T1\">secret</text:span>b<text:note "
                "text:note-class=\"footnote\"><text:note-citation>1</text:note-citation>"
@@ -555,8 +552,7 @@ private Q_SLOTS:
                "Part</text:h><text:h text:outline-level=\"1\">Method</text:h><text:h "
                "text:outline-level=\"2\">Part</text:h><text:h text:outline-level=\"2\" "
                "text:is-list-header=\"true\">Unnumbered</text:h>"_s
-            << QString()
-            << u"1\tIntro\r\n1.1\tPart\r\n2\tMethod\r\n2.1\tPart\r\nUnnumbered"_s;
+            << QString() << u"1\tIntro\r\n1.1\tPart\r\n2\tMethod\r\n2.1\tPart\r\nUnnumbered"_s;
         QTest::newRow("no text at all: one empty paragraph") << QString() << QString() << QString();
     }
     void openDocument_construct_givesText()
@@ -577,8 +573,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
-        const QByteArray compound = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
-                                    QByteArray(504, '\0');
+        const QByteArray compound =
+            QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0');
         QTest::newRow("a Word 97-2003 document")
             << compound + QByteArray(1024, '\x01') << u"Word 97-2003 document (.doc)"_s;
         QByteArray encrypted = compound;
@@ -648,8 +644,8 @@ private Q_SLOTS:
         bomb[central + 27] = '\x7f';
         QTest::newRow("an archive bomb") << bomb << u"more than the"_s;
         const QByteArray whole = officetest::wordDocument(para(run(u"x"_s)));
-        QTest::newRow("cut short") << whole.left(whole.size() / 2)
-                                   << u"damaged or unsafe zip archive"_s;
+        QTest::newRow("cut short")
+            << whole.left(whole.size() / 2) << u"damaged or unsafe zip archive"_s;
         ZipWriter noDocument;
         noDocument.add(u"[Content_Types].xml"_s, "<Types/>");
         QTest::newRow("no main document part")
@@ -697,12 +693,12 @@ private Q_SLOTS:
         QTest::newRow("zero padded") << 9 << int(F::DecimalZero) << true << u"09"_s;
         QTest::newRow("letter") << 3 << int(F::LowerLetter) << true << u"c"_s;
         QTest::newRow("letters repeated, as Word") << 28 << int(F::UpperLetter) << true << u"BB"_s;
-        QTest::newRow("letters counted on, as Writer") << 28 << int(F::LowerLetter) << false
-                                                       << u"ab"_s;
+        QTest::newRow("letters counted on, as Writer")
+            << 28 << int(F::LowerLetter) << false << u"ab"_s;
         QTest::newRow("roman") << 1994 << int(F::UpperRoman) << true << u"MCMXCIV"_s;
         QTest::newRow("roman below one") << 0 << int(F::LowerRoman) << true << u"0"_s;
-        QTest::newRow("letters of a hostile start") << 2000000 << int(F::LowerLetter) << true
-                                                    << u"2000000"_s;
+        QTest::newRow("letters of a hostile start")
+            << 2000000 << int(F::LowerLetter) << true << u"2000000"_s;
         QTest::newRow("none") << 5 << int(F::None) << true << QString();
     }
     void formatNumber_asListsWriteThem()

@@ -8,9 +8,9 @@ namespace officetest {
 
 struct WordParts
 {
-    QString body;      // the content of w:body
-    QString styles;    // the content of w:styles; no styles part when empty
-    QString numbering; // the content of w:numbering; no numbering part when empty
+    QString body;        // the content of w:body
+    QString styles;      // the content of w:styles; no styles part when empty
+    QString numbering;   // the content of w:numbering; no numbering part when empty
     bool strict = false; // the strict namespaces, as Word's "Strict Open XML" writes them
     // When given, word/document.xml as a whole instead of the body; %1 stands for the
     // namespace declarations.

@@ -1,4 +1,4 @@
-#include "officefixtures.h"
+#include "support/core/officetestutil.h"
 
 #include "core/exchange/zipfile.h"
 
