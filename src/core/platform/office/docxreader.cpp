@@ -246,11 +246,11 @@ qint64 highlightColor(QStringView name)
     {
         const char16_t *name;
         qint64 rgb;
-    } colors[] = {{u"black", 0x000000},       {u"blue", 0x0000FF},       {u"cyan", 0x00FFFF},
-                  {u"green", 0x00FF00},       {u"magenta", 0xFF00FF},    {u"red", 0xFF0000},
-                  {u"yellow", 0xFFFF00},      {u"white", 0xFFFFFF},      {u"darkBlue", 0x000080},
-                  {u"darkCyan", 0x008080},    {u"darkGreen", 0x008000},  {u"darkMagenta", 0x800080},
-                  {u"darkRed", 0x800000},     {u"darkYellow", 0x808000}, {u"darkGray", 0x808080},
+    } colors[] = {{u"black", 0x000000},    {u"blue", 0x0000FF},       {u"cyan", 0x00FFFF},
+                  {u"green", 0x00FF00},    {u"magenta", 0xFF00FF},    {u"red", 0xFF0000},
+                  {u"yellow", 0xFFFF00},   {u"white", 0xFFFFFF},      {u"darkBlue", 0x000080},
+                  {u"darkCyan", 0x008080}, {u"darkGreen", 0x008000},  {u"darkMagenta", 0x800080},
+                  {u"darkRed", 0x800000},  {u"darkYellow", 0x808000}, {u"darkGray", 0x808080},
                   {u"lightGray", 0xC0C0C0}};
     for (const auto &c : colors) {
         if (name == QStringView(c.name))
@@ -526,8 +526,8 @@ bool DocxReader::Parser::findMainPart()
         return fail(u"The file is a spreadsheet (.xlsx), not a Word document."_s);
     if (type.contains(u"presentationml") || type.contains(u"ms-powerpoint"))
         return fail(u"The file is a presentation (.pptx), not a Word document."_s);
-    if (m_mainPart.isEmpty() || (!type.isEmpty() && !type.contains(u"wordprocessingml") &&
-                                 !type.contains(u"ms-word")))
+    if (m_mainPart.isEmpty() ||
+        (!type.isEmpty() && !type.contains(u"wordprocessingml") && !type.contains(u"ms-word")))
         return fail(u"The file is a zip archive with the parts of an Office document, but no "
                     u"Word document: it has no main document part."_s);
     return true;
@@ -688,7 +688,7 @@ void DocxReader::Parser::paraFormat(ParaFormat *format, QString *style, RunForma
             continue;
         case Tag::Jc: {
             const QStringView v = wordAttribute(m_xml.attributes(), u"val");
-            p.align = (v == u"center")                ? 1
+            p.align = (v == u"center")                 ? 1
                       : (v == u"right" || v == u"end") ? 2
                       : (v == u"both" || v == u"distribute" || v.endsWith(u"Kashida") ||
                          v == u"thaiDistribute")
@@ -738,10 +738,10 @@ void DocxReader::Parser::paraFormat(ParaFormat *format, QString *style, RunForma
                     const QXmlStreamAttributes a = m_xml.attributes();
                     const QStringView v = wordAttribute(a, u"val");
                     if (const auto pos = twipsOf(wordAttribute(a, u"pos"))) {
-                        const signed char type = (v == u"center")                ? 1
+                        const signed char type = (v == u"center")                 ? 1
                                                  : (v == u"right" || v == u"end") ? 2
-                                                 : (v == u"decimal")             ? 3
-                                                                                 : 0;
+                                                 : (v == u"decimal")              ? 3
+                                                                                  : 0;
                         if (v == u"clear")
                             format->clearedTabs.append({*pos, 0});
                         else if (v != u"bar" && v != u"num" && p.tabs.size() < 64)
@@ -1033,8 +1033,8 @@ bool DocxReader::Parser::readBody()
     if (!finishPart(m_mainPart))
         return false;
     if (!sawBody)
-        return fail(u"The Word document's main part %1 holds no body: it is damaged."_s.arg(
-            m_mainPart));
+        return fail(
+            u"The Word document's main part %1 holds no body: it is damaged."_s.arg(m_mainPart));
     return true;
 }
 
@@ -1163,8 +1163,8 @@ QString DocxReader::Parser::label(const ParaFormat &para, CharProps *props, cons
             if (ch == u'%' && i + 1 < pattern.size() && pattern[i + 1] >= u'1' &&
                 pattern[i + 1] <= u'9') {
                 const int l = pattern[i + 1].unicode() - u'1';
-                const int value = l == level || c.started[size_t(l)] ? c.value[size_t(l)]
-                                                                     : startOf(l);
+                const int value =
+                    l == level || c.started[size_t(l)] ? c.value[size_t(l)] : startOf(l);
                 const NumberFormat f =
                     lvl.legal && l != level ? NumberFormat::Decimal : levelOf(l).format;
                 text += formatNumber(value, f);

@@ -207,8 +207,8 @@ std::u16string_view view(QStringView s)
 
 Tag tagOf(const QXmlStreamReader &x)
 {
-    using Map = std::unordered_map<std::pair<std::u16string_view, std::u16string_view>, Tag,
-                                   KeyHash>;
+    using Map =
+        std::unordered_map<std::pair<std::u16string_view, std::u16string_view>, Tag, KeyHash>;
     static const Map tags = [] {
         Map m;
         for (const Key &k : kKeys)
@@ -274,8 +274,8 @@ struct ListLevel
     NumberFormat format = NumberFormat::Decimal;
     bool repeatLetters = false; // style:num-letter-sync
     QString prefix, suffix;
-    QString bullet;     // a bullet's character, already the one it shows
-    QString pattern;    // Writer's own "%1%.%2%." when it gives one
+    QString bullet;  // a bullet's character, already the one it shows
+    QString pattern; // Writer's own "%1%.%2%." when it gives one
     int displayLevels = 1;
     int start = 1;
     QString follow = u"\t"_s;
@@ -628,10 +628,10 @@ void OdtReader::Parser::paragraphProperties(ParaFormat *format)
         const QStringView name = attr.name();
         const QStringView v = attr.value();
         if (name == u"text-align") {
-            p.align = (v == u"center")                ? 1
+            p.align = (v == u"center")                 ? 1
                       : (v == u"end" || v == u"right") ? 2
-                      : (v == u"justify")             ? 3
-                                                      : 0;
+                      : (v == u"justify")              ? 3
+                                                       : 0;
             format->set |= ParaFormat::Align;
             continue;
         }
@@ -674,10 +674,10 @@ void OdtReader::Parser::paragraphProperties(ParaFormat *format)
         if (tagOf(m_xml) == Tag::TabStop && p.tabs.size() < 64) {
             const QXmlStreamAttributes t = m_xml.attributes();
             const QStringView type = attribute(t, kStyle, u"type");
-            const signed char kind = type == u"center" ? 1
-                                     : type == u"right"  ? 2
-                                     : type == u"char"   ? 3
-                                                         : 0;
+            const signed char kind = type == u"center"  ? 1
+                                     : type == u"right" ? 2
+                                     : type == u"char"  ? 3
+                                                        : 0;
             if (const auto pos = twipsOf(attribute(t, kStyle, u"position")))
                 p.tabs.append({*pos, kind});
         }
@@ -1002,9 +1002,8 @@ void OdtReader::Parser::paragraph(bool heading)
     } else if (heading && m_openLists.empty() &&
                attribute(a, kText, u"is-list-header") != u"true") {
         // Headings are numbered by the outline style, at their outline level.
-        const int level = std::clamp(intOf(attribute(a, kText, u"outline-level")).value_or(1), 1,
-                                     kLevels) -
-                          1;
+        const int level =
+            std::clamp(intOf(attribute(a, kText, u"outline-level")).value_or(1), 1, kLevels) - 1;
         if (m_outline[size_t(level)].defined &&
             m_outline[size_t(level)].format != NumberFormat::None) {
             Counters &c = m_outlineCounters;
@@ -1075,16 +1074,15 @@ void OdtReader::Parser::inlineContent(const RunFormat &run)
         switch (tag) {
         case Tag::Span: {
             RunFormat inner = run;
-            if (const Style *s =
-                    flatStyle(attribute(m_xml.attributes(), kText, u"style-name").toString(),
-                              false))
+            if (const Style *s = flatStyle(
+                    attribute(m_xml.attributes(), kText, u"style-name").toString(), false))
                 inner.apply(s->flatRun);
             inlineContent(inner);
             continue;
         }
         case Tag::S: {
-            const int n = std::clamp(intOf(attribute(m_xml.attributes(), kText, u"c")).value_or(1),
-                                     1, 1000);
+            const int n =
+                std::clamp(intOf(attribute(m_xml.attributes(), kText, u"c")).value_or(1), 1, 1000);
             m_out->text(QString(n, u' '), props);
             m_lastSpace = false;
             break;
@@ -1212,10 +1210,10 @@ void OdtReader::Parser::row()
             continue;
         const Tag tag = tagOf(m_xml);
         if (tag == Tag::TableCell) {
-            spanned = std::max(
-                0, intOf(attribute(m_xml.attributes(), kTable, u"number-columns-spanned"))
-                           .value_or(1) -
-                       1);
+            spanned =
+                std::max(0, intOf(attribute(m_xml.attributes(), kTable, u"number-columns-spanned"))
+                                    .value_or(1) -
+                                1);
             m_out->beginCell();
             blockContent();
             m_out->endCell();

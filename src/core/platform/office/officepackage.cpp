@@ -126,8 +126,8 @@ bool OfficePackage::openOpenDocument()
         QXmlStreamReader xml(bytes);
         while (!xml.atEnd()) {
             nextToken(xml);
-            if (xml.isStartElement() && (xml.name() == u"encryption-data" ||
-                                         xml.name() == u"encrypted-key"))
+            if (xml.isStartElement() &&
+                (xml.name() == u"encryption-data" || xml.name() == u"encrypted-key"))
                 return fail(kPasswordMessage);
         }
         if (xml.hasError())
@@ -154,8 +154,8 @@ bool OfficePackage::read(const QString &name, QByteArray *data)
     if (!m_zip.contains(entry))
         return fail(u"The document lacks its part %1: it is damaged."_s.arg(name));
     if (!m_zip.read(entry, data))
-        return fail(u"The document's part %1 cannot be unpacked. %2"_s.arg(name,
-                                                                            m_zip.errorString()));
+        return fail(
+            u"The document's part %1 cannot be unpacked. %2"_s.arg(name, m_zip.errorString()));
     return true;
 }
 

@@ -97,7 +97,9 @@ void ParaFormat::apply(const ParaFormat &over)
     if (s & Level)
         level = over.level;
     if (s & Tabs) {
-        const auto at = [](int twips) { return [twips](const Tab &t) { return t.twips == twips; }; };
+        const auto at = [](int twips) {
+            return [twips](const Tab &t) { return t.twips == twips; };
+        };
         for (const Tab &t : over.clearedTabs)
             props.tabs.removeIf(at(t.twips));
         for (const Tab &t : over.props.tabs) {

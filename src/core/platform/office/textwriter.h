@@ -17,9 +17,9 @@ namespace office {
 // A run's character properties, resolved from the document's styles and the run's own.
 struct CharProps
 {
-    QString family;        // the font family; empty for the document's default
-    int halfPoints = 24;   // the size in half points
-    qint64 color = -1;     // 0xRRGGBB, or -1 for automatic
+    QString family;         // the font family; empty for the document's default
+    int halfPoints = 24;    // the size in half points
+    qint64 color = -1;      // 0xRRGGBB, or -1 for automatic
     qint64 background = -1; // highlight or shading, 0xRRGGBB; -1 for none
     bool bold = false;
     bool italic = false;
@@ -117,7 +117,7 @@ private:
 
     struct Level
     {
-        bool firstCell = true;        // no cell of the current row has begun yet
+        bool firstCell = true;         // no cell of the current row has begun yet
         bool cellHasParagraph = false; // the current cell has begun a paragraph
     };
 
