@@ -22,23 +22,6 @@ Run morlaCli(const QStringList &args)
     return morlatest::runProgram(QStringLiteral(MORLA_CLI), args);
 }
 
-// The interview of tests/data/office/sources, as Word and Writer show it.
-const QString kInterview =
-    u"Interview 12 — Ana, community garden\r\n"
-    "I:\tHow did you come to the garden?\r\n"
-    "R:\tA neighbour asked me. We met on Tuesdays after work, and I loved it.\r\n"
-    "I:\tWhat did you grow?\r\n"
-    "R:\tThree things, in this order:\r\n"
-    "1.\tTomatoes\r\n"
-    "2.\tBeans and peas\r\n"
-    "3.\tHerbs – basil, mint\r\n"
-    "I:\tWho came, and how often?\r\n"
-    "Name\tVisits\tNote\r\n"
-    "Ana\t12\t\r\n"
-    "Jonas\t3\tTwo paragraphs:\r\n"
-    "first and last year\r\n"
-    "R:\tThat was all. Café au lait, »Grüße«, Привет, 😀."_s;
-
 QString para(const QString &text)
 {
     return u"<w:p><w:r><w:t xml:space=\"preserve\">"_s + text + u"</w:t></w:r></w:p>"_s;
@@ -81,13 +64,13 @@ private Q_SLOTS:
         for (const QString &file : {p.docx, p.odt}) {
             const Run text = morlaCli({u"text"_s, file});
             QCOMPARE(text.status, 0);
-            QCOMPARE(text.out, kInterview);
+            QCOMPARE(text.out, officetest::interviewText());
         }
         const Run node = morlaCli({u"add-node"_s, p.folder, u"1"_s, u"Crops"_s, u"--side"_s});
         QCOMPARE(node.status, 0);
         const QString crops = node.out.trimmed();
         // "Tomatoes" in each, as the coding window codes a selection (end one past it).
-        const qsizetype begin = kInterview.indexOf(u"Tomatoes"_s);
+        const qsizetype begin = officetest::interviewText().indexOf(u"Tomatoes"_s);
         const QString end = QString::number(begin + 8);
         for (const QString &file : {p.docx, p.odt}) {
             const Run code =
@@ -115,14 +98,14 @@ private Q_SLOTS:
         QTest::newRow("a .doc renamed .docx")
             << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(2048, '\x01')
             << u"Word 97-2003 document"_s;
-        QByteArray locked = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
-                            QByteArray(504, '\0');
+        QByteArray locked =
+            QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0');
         for (char c : QByteArray("EncryptedPackage"))
             locked += QByteArray(1, c) + '\0';
         QTest::newRow("protected with a password") << locked << u"protected with a password"_s;
         const QByteArray good = officetest::wordDocument(para(u"x"_s));
-        QTest::newRow("cut short") << good.left(good.size() - 30)
-                                   << u"damaged or unsafe zip archive"_s;
+        QTest::newRow("cut short")
+            << good.left(good.size() - 30) << u"damaged or unsafe zip archive"_s;
         QTest::newRow("a zip of something else")
             << morlatest::readAll(morlatest::dataPath(u"office/word-interview.docx"_s))
                    .replace("word/document.xml", "word/documenx.xml")

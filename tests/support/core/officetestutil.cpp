@@ -35,21 +35,21 @@ QString relationship(const QString &id, const QString &type, const QString &targ
 
 QByteArray wordDocument(const WordParts &parts)
 {
-    const QString w = parts.strict ? u"http://purl.oclc.org/ooxml/wordprocessingml/main"_s
-                                   : u"http://schemas.openxmlformats.org/wordprocessingml/2006/main"_s;
-    const QString rel = parts.strict
-                            ? u"http://purl.oclc.org/ooxml/officeDocument/relationships/"_s
-                            : u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"_s;
+    const QString w = parts.strict
+                          ? u"http://purl.oclc.org/ooxml/wordprocessingml/main"_s
+                          : u"http://schemas.openxmlformats.org/wordprocessingml/2006/main"_s;
+    const QString rel =
+        parts.strict ? u"http://purl.oclc.org/ooxml/officeDocument/relationships/"_s
+                     : u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"_s;
     const QString head = u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"_s;
     const QString ns =
         u" xmlns:w=\"%1\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
         " xmlns:r=\"%2\""_s.arg(w, rel.chopped(1));
     ZipWriter zip;
     zip.add(u"[Content_Types].xml"_s, kContentTypes.toUtf8());
-    zip.add(u"_rels/.rels"_s,
-            relationships(relationship(u"rId1"_s, rel + u"officeDocument"_s,
-                                       u"word/document.xml"_s))
-                .toUtf8());
+    zip.add(u"_rels/.rels"_s, relationships(relationship(u"rId1"_s, rel + u"officeDocument"_s,
+                                                         u"word/document.xml"_s))
+                                  .toUtf8());
     QString documentRels;
     if (!parts.styles.isEmpty()) {
         documentRels += relationship(u"rId1"_s, rel + u"styles"_s, u"styles.xml"_s);
@@ -104,14 +104,33 @@ QByteArray openDocument(const OpenDocumentParts &parts)
     zip.add(u"styles.xml"_s, (head + u"<office:document-styles"_s + ns + u"><office:styles>"_s +
                               parts.styles + u"</office:styles></office:document-styles>"_s)
                                  .toUtf8());
-    const QString content =
-        parts.content.isEmpty()
-            ? head + u"<office:document-content"_s + ns + u"><office:automatic-styles>"_s +
-                  parts.automaticStyles + u"</office:automatic-styles><office:body><office:text>"_s +
-                  parts.body + u"</office:text></office:body></office:document-content>"_s
-            : parts.content.arg(ns);
+    const QString content = parts.content.isEmpty()
+                                ? head + u"<office:document-content"_s + ns +
+                                      u"><office:automatic-styles>"_s + parts.automaticStyles +
+                                      u"</office:automatic-styles><office:body><office:text>"_s +
+                                      parts.body +
+                                      u"</office:text></office:body></office:document-content>"_s
+                                : parts.content.arg(ns);
     zip.add(u"content.xml"_s, content.toUtf8());
     return zip.finish();
+}
+
+QString interviewText()
+{
+    return u"Interview 12 — Ana, community garden\r\n"
+           "I:\tHow did you come to the garden?\r\n"
+           "R:\tA neighbour asked me. We met on Tuesdays after work, and I loved it.\r\n"
+           "I:\tWhat did you grow?\r\n"
+           "R:\tThree things, in this order:\r\n"
+           "1.\tTomatoes\r\n"
+           "2.\tBeans and peas\r\n"
+           "3.\tHerbs – basil, mint\r\n"
+           "I:\tWho came, and how often?\r\n"
+           "Name\tVisits\tNote\r\n"
+           "Ana\t12\t\r\n"
+           "Jonas\t3\tTwo paragraphs:\r\n"
+           "first and last year\r\n"
+           "R:\tThat was all. Café au lait, »Grüße«, Привет, 😀."_s;
 }
 
 QByteArray openDocument(const QString &body)

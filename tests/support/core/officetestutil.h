@@ -37,4 +37,9 @@ struct OpenDocumentParts
 QByteArray openDocument(const OpenDocumentParts &parts);
 QByteArray openDocument(const QString &body);
 
+// The catalog text of the interview of tests/data/office (word-interview.docx and its .odt):
+// speakers in bold, a tracked change accepted, a numbered list and a table, as Word and Writer
+// show them.
+QString interviewText();
+
 } // namespace officetest

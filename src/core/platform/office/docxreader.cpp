@@ -364,26 +364,14 @@ QString resolveTarget(const QString &folder, QStringView target)
     return out.join(u'/');
 }
 
-} // namespace
-
-class DocxReader::Parser
+class WordReader final : public PartReader
 {
 public:
-    explicit Parser(OfficePackage &package) : m_package(package) {}
+    explicit WordReader(OfficePackage &package) : PartReader(package) {}
 
     bool read(TextWriter &out);
-    QString m_error;
 
 private:
-    bool fail(const QString &message)
-    {
-        if (m_error.isEmpty())
-            m_error = message;
-        return false;
-    }
-    bool readXml(const QString &part, QByteArray *bytes) { return m_package.read(part, bytes); }
-    bool finishPart(const QString &part);
-
     bool findMainPart();
     bool readRelationships(const QString &part, QList<Relationship> *out);
     QString contentTypeOf(const QString &part);
@@ -399,11 +387,12 @@ private:
     QString fontOf(const QXmlStreamAttributes &a) const;
     const Style *flatStyle(const QString &id);
     void level(Level *level);
+    void levelContent();
 
     // Body
     void blockContent();
     void blockElement(Tag tag);
-    void alternate(void (Parser::*content)());
+    void alternate(void (WordReader::*content)());
     void paragraph();
     void beginParagraph();
     void inlineContent();
@@ -419,9 +408,7 @@ private:
     bool fieldShows() const { return m_fieldShown == int(m_fields.size()); }
     void fieldChar(QStringView type);
 
-    OfficePackage &m_package;
     TextWriter *m_out = nullptr;
-    QXmlStreamReader m_xml;
     QString m_mainPart;
     QString m_minorFont, m_majorFont;
 
@@ -432,6 +419,7 @@ private:
     QHash<int, AbstractNum> m_abstractNums;
     QHash<int, Num> m_nums;
     QHash<int, Counters> m_counters; // by abstract numbering: lists of one definition count on
+    Level *m_level = nullptr;        // the numbering level being read
 
     // The paragraph being read: its properties, and those of its style and its own apart, for
     // a list level's indents to go between the defaults and them.
@@ -449,26 +437,16 @@ private:
     int m_endnotes = 0;
 };
 
-bool DocxReader::Parser::finishPart(const QString &part)
-{
-    if (m_xml.hasError())
-        return fail(xmlProblem(m_xml, part));
-    return true;
-}
-
-bool DocxReader::Parser::readRelationships(const QString &part, QList<Relationship> *out)
+bool WordReader::readRelationships(const QString &part, QList<Relationship> *out)
 {
     if (!m_package.contains(part))
         return true;
-    QByteArray bytes;
-    if (!readXml(part, &bytes))
-        return fail(m_package.errorString());
+    if (!openPart(part))
+        return false;
     // "_rels/x.xml.rels" describes "x.xml": targets are relative to x's folder.
     QString source = part;
     source.remove(u"_rels/"_s);
     const QString folder = folderOf(source);
-    m_xml.clear();
-    m_xml.addData(bytes);
     while (!m_xml.atEnd()) {
         nextToken(m_xml);
         if (!m_xml.isStartElement() || m_xml.name() != u"Relationship")
@@ -480,19 +458,18 @@ bool DocxReader::Parser::readRelationships(const QString &part, QList<Relationsh
         if (!target.isEmpty())
             out->append({a.value(u"Type"_s).toString(), target});
     }
-    return finishPart(part);
+    return closePart(part);
 }
 
-QString DocxReader::Parser::contentTypeOf(const QString &part)
+// The media type the package's content types give the part; empty when they give none (or
+// cannot be read: the part is then taken for what its relationship says).
+QString WordReader::contentTypeOf(const QString &part)
 {
-    QByteArray bytes;
-    if (!m_package.read(u"[Content_Types].xml"_s, &bytes))
+    if (!m_package.contains(u"[Content_Types].xml"_s) || !openPart(u"[Content_Types].xml"_s))
         return QString();
     QString byDefault;
     const QString partName = u'/' + part;
     const QString extension = part.section(u'.', -1);
-    m_xml.clear();
-    m_xml.addData(bytes);
     while (!m_xml.atEnd()) {
         nextToken(m_xml);
         if (!m_xml.isStartElement())
@@ -508,7 +485,7 @@ QString DocxReader::Parser::contentTypeOf(const QString &part)
     return byDefault;
 }
 
-bool DocxReader::Parser::findMainPart()
+bool WordReader::findMainPart()
 {
     QList<Relationship> rels;
     if (!readRelationships(u"_rels/.rels"_s, &rels))
@@ -533,7 +510,7 @@ bool DocxReader::Parser::findMainPart()
     return true;
 }
 
-QString DocxReader::Parser::fontOf(const QXmlStreamAttributes &a) const
+QString WordReader::fontOf(const QXmlStreamAttributes &a) const
 {
     // A theme font, where the document has a theme, comes before the font named beside it.
     const QStringView theme = wordAttribute(a, u"asciiTheme");
@@ -547,13 +524,10 @@ QString DocxReader::Parser::fontOf(const QXmlStreamAttributes &a) const
     return name.toString();
 }
 
-bool DocxReader::Parser::readTheme(const QString &part)
+bool WordReader::readTheme(const QString &part)
 {
-    QByteArray bytes;
-    if (!readXml(part, &bytes))
-        return fail(m_package.errorString());
-    m_xml.clear();
-    m_xml.addData(bytes);
+    if (!openPart(part))
+        return false;
     QString *font = nullptr;
     while (!m_xml.atEnd()) {
         nextToken(m_xml);
@@ -566,19 +540,14 @@ bool DocxReader::Parser::readTheme(const QString &part)
         else if (m_xml.name() == u"latin" && font && font->isEmpty())
             *font = m_xml.attributes().value(u"typeface"_s).toString();
     }
-    return finishPart(part);
+    return closePart(part);
 }
 
 // Reads the children of an rPr element into format. style gets a character style's name;
 // deleted, when given, whether the element marks a deletion (a paragraph's end).
-void DocxReader::Parser::runFormat(RunFormat *format, QString *style, bool *deleted)
+void WordReader::runFormat(RunFormat *format, QString *style, bool *deleted)
 {
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            return;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         const QXmlStreamAttributes a = m_xml.attributes();
         const QStringView val = wordAttribute(a, u"val");
@@ -651,16 +620,11 @@ void DocxReader::Parser::runFormat(RunFormat *format, QString *style, bool *dele
 }
 
 // Reads the children of a pPr element.
-void DocxReader::Parser::paraFormat(ParaFormat *format, QString *style, RunFormat *mark,
-                                    QString *markStyle, bool *markDeleted)
+void WordReader::paraFormat(ParaFormat *format, QString *style, RunFormat *mark, QString *markStyle,
+                            bool *markDeleted)
 {
     ParaProps &p = format->props;
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            return;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         switch (tag) {
         case Tag::PStyle:
@@ -668,12 +632,7 @@ void DocxReader::Parser::paraFormat(ParaFormat *format, QString *style, RunForma
                 *style = wordAttribute(m_xml.attributes(), u"val").toString();
             break;
         case Tag::NumPr:
-            while (!m_xml.atEnd()) {
-                nextToken(m_xml);
-                if (m_xml.isEndElement())
-                    break;
-                if (!m_xml.isStartElement())
-                    continue;
+            while (nextChild(m_xml)) {
                 const Tag t = tagOf(m_xml);
                 const auto n = intOf(wordAttribute(m_xml.attributes(), u"val"));
                 if (t == Tag::NumId && n) {
@@ -728,12 +687,7 @@ void DocxReader::Parser::paraFormat(ParaFormat *format, QString *style, RunForma
             break;
         }
         case Tag::Tabs:
-            while (!m_xml.atEnd()) {
-                nextToken(m_xml);
-                if (m_xml.isEndElement())
-                    break;
-                if (!m_xml.isStartElement())
-                    continue;
+            while (nextChild(m_xml)) {
                 if (tagOf(m_xml) == Tag::Tab) {
                     const QXmlStreamAttributes a = m_xml.attributes();
                     const QStringView v = wordAttribute(a, u"val");
@@ -765,24 +719,22 @@ void DocxReader::Parser::paraFormat(ParaFormat *format, QString *style, RunForma
     }
 }
 
-void DocxReader::Parser::level(Level *level)
+void WordReader::level(Level *level)
 {
     level->defined = true;
-    int alternates = 0; // mc:AlternateContent and mc:Fallback elements the reader is in
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement()) {
-            if (alternates == 0)
-                return;
-            --alternates;
-            continue;
-        }
-        if (!m_xml.isStartElement())
-            continue;
+    m_level = level;
+    levelContent();
+}
+
+// The children of a w:lvl (or of the fallback of a choice in one), into m_level.
+void WordReader::levelContent()
+{
+    Level *level = m_level;
+    while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
-        if (tag == Tag::AlternateContent || tag == Tag::Fallback) {
+        if (tag == Tag::AlternateContent) {
             // Word 2010 writes newer number formats as a choice with a fallback: the fallback.
-            ++alternates;
+            alternate(&WordReader::levelContent);
             continue;
         }
         const QStringView val = wordAttribute(m_xml.attributes(), u"val");
@@ -818,13 +770,10 @@ void DocxReader::Parser::level(Level *level)
     }
 }
 
-bool DocxReader::Parser::readStyles(const QString &part)
+bool WordReader::readStyles(const QString &part)
 {
-    QByteArray bytes;
-    if (!readXml(part, &bytes))
-        return fail(m_package.errorString());
-    m_xml.clear();
-    m_xml.addData(bytes);
+    if (!openPart(part))
+        return false;
     Style *style = nullptr;
     QString dummy;
     bool markDeleted = false;
@@ -872,10 +821,10 @@ bool DocxReader::Parser::readStyles(const QString &part)
             break;
         }
     }
-    return finishPart(part);
+    return closePart(part);
 }
 
-const Style *DocxReader::Parser::flatStyle(const QString &id)
+const Style *WordReader::flatStyle(const QString &id)
 {
     const auto it = m_styles.find(id);
     if (it == m_styles.end())
@@ -905,13 +854,10 @@ const Style *DocxReader::Parser::flatStyle(const QString &id)
     return &again;
 }
 
-bool DocxReader::Parser::readNumbering(const QString &part)
+bool WordReader::readNumbering(const QString &part)
 {
-    QByteArray bytes;
-    if (!readXml(part, &bytes))
-        return fail(m_package.errorString());
-    m_xml.clear();
-    m_xml.addData(bytes);
+    if (!openPart(part))
+        return false;
     while (!m_xml.atEnd()) {
         nextToken(m_xml);
         if (!m_xml.isStartElement())
@@ -920,12 +866,7 @@ bool DocxReader::Parser::readNumbering(const QString &part)
         if (tag == Tag::AbstractNum) {
             const auto id = intOf(wordAttribute(m_xml.attributes(), u"abstractNumId"));
             AbstractNum abstract;
-            while (!m_xml.atEnd()) {
-                nextToken(m_xml);
-                if (m_xml.isEndElement())
-                    break;
-                if (!m_xml.isStartElement())
-                    continue;
+            while (nextChild(m_xml)) {
                 const Tag t = tagOf(m_xml);
                 const QXmlStreamAttributes a = m_xml.attributes();
                 if (t == Tag::Lvl) {
@@ -944,12 +885,7 @@ bool DocxReader::Parser::readNumbering(const QString &part)
         } else if (tag == Tag::Num) {
             const auto id = intOf(wordAttribute(m_xml.attributes(), u"numId"));
             Num num;
-            while (!m_xml.atEnd()) {
-                nextToken(m_xml);
-                if (m_xml.isEndElement())
-                    break;
-                if (!m_xml.isStartElement())
-                    continue;
+            while (nextChild(m_xml)) {
                 const Tag t = tagOf(m_xml);
                 const QXmlStreamAttributes a = m_xml.attributes();
                 if (t == Tag::AbstractNumId) {
@@ -957,12 +893,7 @@ bool DocxReader::Parser::readNumbering(const QString &part)
                 } else if (t == Tag::LvlOverride) {
                     const auto l = intOf(wordAttribute(a, u"ilvl"));
                     const size_t li = size_t(std::clamp(l.value_or(0), 0, kLevels - 1));
-                    while (!m_xml.atEnd()) {
-                        nextToken(m_xml);
-                        if (m_xml.isEndElement())
-                            break;
-                        if (!m_xml.isStartElement())
-                            continue;
+                    while (nextChild(m_xml)) {
                         const Tag o = tagOf(m_xml);
                         if (o == Tag::StartOverride) {
                             num.startOverride[li] =
@@ -983,10 +914,10 @@ bool DocxReader::Parser::readNumbering(const QString &part)
                 m_nums.insert(*id, num);
         }
     }
-    return finishPart(part);
+    return closePart(part);
 }
 
-bool DocxReader::Parser::read(TextWriter &out)
+bool WordReader::read(TextWriter &out)
 {
     m_out = &out;
     if (!findMainPart())
@@ -1015,13 +946,10 @@ bool DocxReader::Parser::read(TextWriter &out)
     return readBody();
 }
 
-bool DocxReader::Parser::readBody()
+bool WordReader::readBody()
 {
-    QByteArray bytes;
-    if (!readXml(m_mainPart, &bytes))
-        return fail(m_package.errorString());
-    m_xml.clear();
-    m_xml.addData(bytes);
+    if (!openPart(m_mainPart))
+        return false;
     bool sawBody = false;
     while (!m_xml.atEnd()) {
         nextToken(m_xml);
@@ -1030,7 +958,7 @@ bool DocxReader::Parser::readBody()
             blockContent();
         }
     }
-    if (!finishPart(m_mainPart))
+    if (!closePart(m_mainPart))
         return false;
     if (!sawBody)
         return fail(
@@ -1039,18 +967,13 @@ bool DocxReader::Parser::readBody()
 }
 
 // The elements of a body, a cell or a content control, to the end of the element at hand.
-void DocxReader::Parser::blockContent()
+void WordReader::blockContent()
 {
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            return;
-        if (m_xml.isStartElement())
-            blockElement(tagOf(m_xml));
-    }
+    while (nextChild(m_xml))
+        blockElement(tagOf(m_xml));
 }
 
-void DocxReader::Parser::blockElement(Tag tag)
+void WordReader::blockElement(Tag tag)
 {
     switch (tag) {
     case Tag::P:
@@ -1068,7 +991,7 @@ void DocxReader::Parser::blockElement(Tag tag)
         blockContent();
         return;
     case Tag::AlternateContent:
-        alternate(&Parser::blockContent);
+        alternate(&WordReader::blockContent);
         return;
     default:
         skipElement(m_xml);
@@ -1077,14 +1000,9 @@ void DocxReader::Parser::blockElement(Tag tag)
 }
 
 // mc:AlternateContent: the content of its fallback, which every reader understands.
-void DocxReader::Parser::alternate(void (Parser::*content)())
+void WordReader::alternate(void (WordReader::*content)())
 {
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            return;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         if (tagOf(m_xml) == Tag::Fallback)
             (this->*content)();
         else
@@ -1092,7 +1010,7 @@ void DocxReader::Parser::alternate(void (Parser::*content)())
     }
 }
 
-QString DocxReader::Parser::label(const ParaFormat &para, CharProps *props, const Level **found)
+QString WordReader::label(const ParaFormat &para, CharProps *props, const Level **found)
 {
     if (!(para.set & ParaFormat::NumId) || para.numId <= 0)
         return QString();
@@ -1177,7 +1095,7 @@ QString DocxReader::Parser::label(const ParaFormat &para, CharProps *props, cons
     return text.isEmpty() ? QString() : text + lvl.suffix;
 }
 
-void DocxReader::Parser::paragraph()
+void WordReader::paragraph()
 {
     m_para = m_defaultPara;
     m_paraRun = m_defaultRun;
@@ -1185,12 +1103,7 @@ void DocxReader::Parser::paragraph()
     m_directFormat = ParaFormat();
     m_paragraphBegun = false;
     m_markDeleted = false;
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            break;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         if (tag == Tag::PPr && !m_paragraphBegun) {
             ParaFormat direct;
@@ -1216,7 +1129,7 @@ void DocxReader::Parser::paragraph()
     m_out->endParagraph(m_markDeleted);
 }
 
-void DocxReader::Parser::beginParagraph()
+void WordReader::beginParagraph()
 {
     if (m_paragraphBegun)
         return;
@@ -1242,18 +1155,13 @@ void DocxReader::Parser::beginParagraph()
 
 // The inline content of a paragraph or of an element within one, to the end of the element
 // at hand.
-void DocxReader::Parser::inlineContent()
+void WordReader::inlineContent()
 {
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            return;
-        if (m_xml.isStartElement())
-            inlineElement(tagOf(m_xml));
-    }
+    while (nextChild(m_xml))
+        inlineElement(tagOf(m_xml));
 }
 
-void DocxReader::Parser::inlineElement(Tag tag)
+void WordReader::inlineElement(Tag tag)
 {
     switch (tag) {
     case Tag::R:
@@ -1276,7 +1184,7 @@ void DocxReader::Parser::inlineElement(Tag tag)
         inlineContent(); // its base; the ruby text above it is skipped as unknown
         return;
     case Tag::AlternateContent:
-        alternate(&Parser::inlineContent);
+        alternate(&WordReader::inlineContent);
         return;
     case Tag::P:
         // A paragraph inside a paragraph is damage: its text stays in this one.
@@ -1289,7 +1197,7 @@ void DocxReader::Parser::inlineElement(Tag tag)
     }
 }
 
-void DocxReader::Parser::fieldChar(QStringView type)
+void WordReader::fieldChar(QStringView type)
 {
     if (type == u"begin") {
         m_fields.push_back(false);
@@ -1308,17 +1216,12 @@ void DocxReader::Parser::fieldChar(QStringView type)
     }
 }
 
-void DocxReader::Parser::run()
+void WordReader::run()
 {
     RunFormat format = m_paraRun;
     bool propsRead = false;
     CharProps props;
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            return;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         if (tag == Tag::RPr && !propsRead) {
             RunFormat direct;
@@ -1337,23 +1240,13 @@ void DocxReader::Parser::run()
         }
         if (tag == Tag::AlternateContent) {
             // Its fallback's run content, with this run's properties.
-            while (!m_xml.atEnd()) {
-                nextToken(m_xml);
-                if (m_xml.isEndElement())
-                    break;
-                if (!m_xml.isStartElement())
-                    continue;
+            while (nextChild(m_xml)) {
                 if (tagOf(m_xml) != Tag::Fallback) {
                     skipElement(m_xml);
                     continue;
                 }
-                while (!m_xml.atEnd()) {
-                    nextToken(m_xml);
-                    if (m_xml.isEndElement())
-                        break;
-                    if (m_xml.isStartElement())
-                        runContent(props);
-                }
+                while (nextChild(m_xml))
+                    runContent(props);
             }
             continue;
         }
@@ -1362,7 +1255,7 @@ void DocxReader::Parser::run()
 }
 
 // One element of a run's content; the reader is at its start and leaves it at its end.
-void DocxReader::Parser::runContent(const CharProps &props)
+void WordReader::runContent(const CharProps &props)
 {
     const Tag tag = tagOf(m_xml);
     if (tag == Tag::FldChar) {
@@ -1438,7 +1331,7 @@ void DocxReader::Parser::runContent(const CharProps &props)
     skipElement(m_xml);
 }
 
-void DocxReader::Parser::table()
+void WordReader::table()
 {
     m_out->beginTable();
     tableContent();
@@ -1446,14 +1339,9 @@ void DocxReader::Parser::table()
 }
 
 // The rows of a table (or of a content control or custom markup around rows).
-void DocxReader::Parser::tableContent()
+void WordReader::tableContent()
 {
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            return;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         switch (tagOf(m_xml)) {
         case Tag::Tr:
             row();
@@ -1464,7 +1352,7 @@ void DocxReader::Parser::tableContent()
             tableContent();
             break;
         case Tag::AlternateContent:
-            alternate(&Parser::tableContent);
+            alternate(&WordReader::tableContent);
             break;
         default:
             skipElement(m_xml);
@@ -1473,27 +1361,17 @@ void DocxReader::Parser::tableContent()
     }
 }
 
-void DocxReader::Parser::row()
+void WordReader::row()
 {
     // A row deleted as a tracked change is left out whole; its properties come first.
     bool begun = false;
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            break;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         if (tag == Tag::TrPr && !begun) {
             bool deleted = false;
-            while (!m_xml.atEnd()) {
-                nextToken(m_xml);
-                if (m_xml.isEndElement())
-                    break;
-                if (m_xml.isStartElement()) {
-                    deleted = deleted || tagOf(m_xml) == Tag::Del;
-                    skipElement(m_xml);
-                }
+            while (nextChild(m_xml)) {
+                deleted = deleted || tagOf(m_xml) == Tag::Del;
+                skipElement(m_xml);
             }
             if (deleted) {
                 skipElement(m_xml);
@@ -1518,14 +1396,9 @@ void DocxReader::Parser::row()
 }
 
 // Cells inside content controls or custom markup of a row.
-void DocxReader::Parser::rowContent()
+void WordReader::rowContent()
 {
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            return;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         if (tag == Tag::Tc)
             cell();
@@ -1536,25 +1409,22 @@ void DocxReader::Parser::rowContent()
     }
 }
 
-void DocxReader::Parser::cell()
+void WordReader::cell()
 {
     m_out->beginCell();
     blockContent();
     m_out->endCell();
 }
 
-DocxReader::DocxReader(OfficePackage &package) : m_parser(std::make_unique<Parser>(package)) {}
+} // namespace
 
-DocxReader::~DocxReader() = default;
-
-bool DocxReader::read(TextWriter &out)
+bool readWordDocument(OfficePackage &package, TextWriter &out, QString *error)
 {
-    return m_parser->read(out);
-}
-
-QString DocxReader::errorString() const
-{
-    return m_parser->m_error;
+    WordReader reader(package);
+    if (reader.read(out))
+        return true;
+    *error = reader.errorString();
+    return false;
 }
 
 } // namespace office

@@ -309,23 +309,14 @@ struct ListInstance
     Counters counters;
 };
 
-} // namespace
-
-class OdtReader::Parser
+class OpenDocumentReader final : public PartReader
 {
 public:
-    explicit Parser(OfficePackage &package) : m_package(package) {}
+    explicit OpenDocumentReader(OfficePackage &package) : PartReader(package) {}
 
     bool read(TextWriter &out);
-    QString m_error;
 
 private:
-    bool fail(const QString &message)
-    {
-        if (m_error.isEmpty())
-            m_error = message;
-        return false;
-    }
     bool readPart(const QString &part, bool content);
     void fontFaces();
     void styles(bool automatic);
@@ -349,9 +340,7 @@ private:
     void row();
     QString label(const ListStyle *style, Counters &counters, int level);
 
-    OfficePackage &m_package;
     TextWriter *m_out = nullptr;
-    QXmlStreamReader m_xml;
     bool m_sawText = false;
 
     QHash<QString, QString> m_fontFaces; // style:name to font family
@@ -386,7 +375,7 @@ private:
     int m_notes = 0;
 };
 
-bool OdtReader::Parser::read(TextWriter &out)
+bool OpenDocumentReader::read(TextWriter &out)
 {
     m_out = &out;
     if (m_package.contains(u"styles.xml"_s) && !readPart(u"styles.xml"_s, false))
@@ -399,13 +388,10 @@ bool OdtReader::Parser::read(TextWriter &out)
     return true;
 }
 
-bool OdtReader::Parser::readPart(const QString &part, bool content)
+bool OpenDocumentReader::readPart(const QString &part, bool content)
 {
-    QByteArray bytes;
-    if (!m_package.read(part, &bytes))
-        return fail(m_package.errorString());
-    m_xml.clear();
-    m_xml.addData(bytes);
+    if (!openPart(part))
+        return false;
     while (!m_xml.atEnd()) {
         nextToken(m_xml);
         if (!m_xml.isStartElement())
@@ -450,19 +436,12 @@ bool OdtReader::Parser::readPart(const QString &part, bool content)
             break;
         }
     }
-    if (m_xml.hasError())
-        return fail(xmlProblem(m_xml, part));
-    return true;
+    return closePart(part);
 }
 
-void OdtReader::Parser::fontFaces()
+void OpenDocumentReader::fontFaces()
 {
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            return;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         if (tagOf(m_xml) == Tag::FontFace) {
             const QXmlStreamAttributes a = m_xml.attributes();
             const QString family = firstFamily(attribute(a, kSvg, u"font-family"));
@@ -474,14 +453,9 @@ void OdtReader::Parser::fontFaces()
     }
 }
 
-void OdtReader::Parser::styles(bool automatic)
+void OpenDocumentReader::styles(bool automatic)
 {
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            return;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         const QXmlStreamAttributes a = m_xml.attributes();
         const QStringView family = attribute(a, kStyle, u"family");
@@ -493,12 +467,7 @@ void OdtReader::Parser::styles(bool automatic)
         } else if (tag == Tag::StyleStyle && family == u"table-row") {
             // Writer marks a row inserted or deleted as a tracked change in its row style.
             const QString name = attribute(a, kStyle, u"name").toString();
-            while (!m_xml.atEnd()) {
-                nextToken(m_xml);
-                if (m_xml.isEndElement())
-                    break;
-                if (!m_xml.isStartElement())
-                    continue;
+            while (nextChild(m_xml)) {
                 if (tagOf(m_xml) == Tag::TableRowProperties &&
                     attribute(m_xml.attributes(), kLoext, u"text-changes-only") == u"false")
                     m_trackedRowStyles.insert(name);
@@ -519,19 +488,14 @@ void OdtReader::Parser::styles(bool automatic)
     }
 }
 
-void OdtReader::Parser::style(QHash<QString, Style> *family, bool isDefault)
+void OpenDocumentReader::style(QHash<QString, Style> *family, bool isDefault)
 {
     const QXmlStreamAttributes a = m_xml.attributes();
     Style s;
     s.parent = attribute(a, kStyle, u"parent-style-name").toString();
     s.listStyle = attribute(a, kStyle, u"list-style-name").toString();
     const QString name = attribute(a, kStyle, u"name").toString();
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            break;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         if (tag == Tag::TextProperties) {
             textProperties(&s.run);
@@ -550,7 +514,7 @@ void OdtReader::Parser::style(QHash<QString, Style> *family, bool isDefault)
 }
 
 // The attributes of a style:text-properties element.
-void OdtReader::Parser::textProperties(RunFormat *format)
+void OpenDocumentReader::textProperties(RunFormat *format)
 {
     const QXmlStreamAttributes a = m_xml.attributes();
     CharProps &p = format->props;
@@ -618,7 +582,7 @@ void OdtReader::Parser::textProperties(RunFormat *format)
 }
 
 // A style:paragraph-properties element, to its end.
-void OdtReader::Parser::paragraphProperties(ParaFormat *format)
+void OpenDocumentReader::paragraphProperties(ParaFormat *format)
 {
     const QXmlStreamAttributes a = m_xml.attributes();
     ParaProps &p = format->props;
@@ -655,45 +619,32 @@ void OdtReader::Parser::paragraphProperties(ParaFormat *format)
             format->set |= ParaFormat::After;
         }
     }
-    bool inTabStops = false;
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement()) {
-            if (!inTabStops)
-                return;
-            inTabStops = false;
+    while (nextChild(m_xml)) {
+        if (tagOf(m_xml) != Tag::TabStops) {
+            skipElement(m_xml);
             continue;
         }
-        if (!m_xml.isStartElement())
-            continue;
-        if (tagOf(m_xml) == Tag::TabStops && !inTabStops) {
-            format->set |= ParaFormat::Tabs;
-            inTabStops = true; // its tab stops follow
-            continue;
+        format->set |= ParaFormat::Tabs;
+        while (nextChild(m_xml)) {
+            if (tagOf(m_xml) == Tag::TabStop && p.tabs.size() < 64) {
+                const QXmlStreamAttributes t = m_xml.attributes();
+                const QStringView type = attribute(t, kStyle, u"type");
+                const signed char kind = type == u"center"  ? 1
+                                         : type == u"right" ? 2
+                                         : type == u"char"  ? 3
+                                                            : 0;
+                if (const auto pos = twipsOf(attribute(t, kStyle, u"position")))
+                    p.tabs.append({*pos, kind});
+            }
+            skipElement(m_xml);
         }
-        if (tagOf(m_xml) == Tag::TabStop && p.tabs.size() < 64) {
-            const QXmlStreamAttributes t = m_xml.attributes();
-            const QStringView type = attribute(t, kStyle, u"type");
-            const signed char kind = type == u"center"  ? 1
-                                     : type == u"right" ? 2
-                                     : type == u"char"  ? 3
-                                                        : 0;
-            if (const auto pos = twipsOf(attribute(t, kStyle, u"position")))
-                p.tabs.append({*pos, kind});
-        }
-        skipElement(m_xml);
     }
 }
 
 // The levels of a text:list-style or text:outline-style, to its end.
-void OdtReader::Parser::listStyle(ListStyle *levels)
+void OpenDocumentReader::listStyle(ListStyle *levels)
 {
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            return;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         if (tag != Tag::ListLevelStyleNumber && tag != Tag::ListLevelStyleBullet &&
             tag != Tag::ListLevelStyleImage && tag != Tag::OutlineLevelStyle) {
@@ -719,32 +670,26 @@ void OdtReader::Parser::listStyle(ListStyle *levels)
             level.format = numberFormatOf(attribute(a, kStyle, u"num-format"));
             level.pattern = attribute(a, kLoext, u"num-list-format").left(64).toString();
         }
-        // The label's font (for a bullet of a symbol font) and what follows the label.
-        bool inProperties = false;
-        while (!m_xml.atEnd()) {
-            nextToken(m_xml);
-            if (m_xml.isEndElement()) {
-                if (!inProperties)
-                    break;
-                inProperties = false;
-                continue;
-            }
-            if (!m_xml.isStartElement())
-                continue;
+        while (nextChild(m_xml)) {
             const Tag t = tagOf(m_xml);
-            if (t == Tag::ListLevelProperties && !inProperties) {
-                inProperties = true; // its label alignment follows
+            if (t == Tag::ListLevelProperties) {
+                // Its label alignment: what follows the label, and the paragraphs' indents.
+                while (nextChild(m_xml)) {
+                    if (tagOf(m_xml) == Tag::ListLevelLabelAlignment) {
+                        const QXmlStreamAttributes la = m_xml.attributes();
+                        const QStringView follow = attribute(la, kText, u"label-followed-by");
+                        level.follow = follow == u"space"     ? u" "_s
+                                       : follow == u"nothing" ? QString()
+                                                              : u"\t"_s;
+                        level.left = twipsOf(attribute(la, kFo, u"margin-left"));
+                        level.first = twipsOf(attribute(la, kFo, u"text-indent"));
+                    }
+                    skipElement(m_xml);
+                }
                 continue;
             }
-            if (t == Tag::ListLevelLabelAlignment) {
-                const QXmlStreamAttributes la = m_xml.attributes();
-                const QStringView follow = attribute(la, kText, u"label-followed-by");
-                level.follow = follow == u"space"     ? u" "_s
-                               : follow == u"nothing" ? QString()
-                                                      : u"\t"_s;
-                level.left = twipsOf(attribute(la, kFo, u"margin-left"));
-                level.first = twipsOf(attribute(la, kFo, u"text-indent"));
-            } else if (t == Tag::TextProperties) {
+            if (t == Tag::TextProperties) {
+                // The label's font, for a bullet of a symbol font.
                 const QXmlStreamAttributes ta = m_xml.attributes();
                 QString family = firstFamily(attribute(ta, kFo, u"font-family"));
                 if (const QStringView face = attribute(ta, kStyle, u"font-name"); !face.isEmpty())
@@ -759,7 +704,7 @@ void OdtReader::Parser::listStyle(ListStyle *levels)
     }
 }
 
-const ListStyle *OdtReader::Parser::listStyleNamed(const QString &name) const
+const ListStyle *OpenDocumentReader::listStyleNamed(const QString &name) const
 {
     if (const auto it = m_autoListStyles.constFind(name); it != m_autoListStyles.constEnd())
         return &*it;
@@ -769,7 +714,7 @@ const ListStyle *OdtReader::Parser::listStyleNamed(const QString &name) const
 }
 
 // A style with those it is based on, applied once and kept; automatic styles are found first.
-const Style *OdtReader::Parser::flatStyle(const QString &name, bool paragraph)
+const Style *OpenDocumentReader::flatStyle(const QString &name, bool paragraph)
 {
     if (name.isEmpty())
         return nullptr;
@@ -809,18 +754,13 @@ const Style *OdtReader::Parser::flatStyle(const QString &name, bool paragraph)
 
 // The content of office:text, a section, an index body, a list item or a table cell, to the end
 // of the element at hand.
-void OdtReader::Parser::blockContent()
+void OpenDocumentReader::blockContent()
 {
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            return;
-        if (m_xml.isStartElement())
-            blockElement(tagOf(m_xml));
-    }
+    while (nextChild(m_xml))
+        blockElement(tagOf(m_xml));
 }
 
-void OdtReader::Parser::blockElement(Tag tag)
+void OpenDocumentReader::blockElement(Tag tag)
 {
     switch (tag) {
     case Tag::P:
@@ -852,7 +792,7 @@ void OdtReader::Parser::blockElement(Tag tag)
     }
 }
 
-QString OdtReader::Parser::label(const ListStyle *style, Counters &c, int level)
+QString OpenDocumentReader::label(const ListStyle *style, Counters &c, int level)
 {
     if (!style)
         return QString();
@@ -897,7 +837,7 @@ QString OdtReader::Parser::label(const ListStyle *style, Counters &c, int level)
     return text.isEmpty() ? QString() : text + lvl.follow;
 }
 
-void OdtReader::Parser::list()
+void OpenDocumentReader::list()
 {
     const QXmlStreamAttributes a = m_xml.attributes();
     int instance;
@@ -931,12 +871,7 @@ void OdtReader::Parser::list()
         m_listById.insert(id.toString(), instance);
     m_openLists.push_back({instance, level});
     m_labelPending = false; // a list item whose first child is a list shows no label
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            break;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         if (tag == Tag::ListItem || tag == Tag::ListHeader)
             listItem(tag == Tag::ListHeader);
@@ -946,7 +881,7 @@ void OdtReader::Parser::list()
     m_openLists.pop_back();
 }
 
-void OdtReader::Parser::listItem(bool header)
+void OpenDocumentReader::listItem(bool header)
 {
     const OpenList open = m_openLists.back();
     ListInstance &list = m_lists[size_t(open.instance)];
@@ -966,12 +901,7 @@ void OdtReader::Parser::listItem(bool header)
     } else {
         m_labelPending = false;
     }
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            break;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         blockElement(tag);
         // Only the item's first paragraph has the label; a list or a table first takes it away.
@@ -981,7 +911,7 @@ void OdtReader::Parser::listItem(bool header)
     m_labelPending = false;
 }
 
-void OdtReader::Parser::paragraph(bool heading)
+void OpenDocumentReader::paragraph(bool heading)
 {
     const QXmlStreamAttributes a = m_xml.attributes();
     RunFormat run = m_defaultRun;
@@ -1032,7 +962,7 @@ void OdtReader::Parser::paragraph(bool heading)
 }
 
 // White space in a paragraph's text collapses to one space, and none at its start.
-void OdtReader::Parser::characters(QStringView text, const CharProps &props)
+void OpenDocumentReader::characters(QStringView text, const CharProps &props)
 {
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -1057,7 +987,7 @@ void OdtReader::Parser::characters(QStringView text, const CharProps &props)
 }
 
 // The content of a paragraph or of an element within one, to the end of the element at hand.
-void OdtReader::Parser::inlineContent(const RunFormat &run)
+void OpenDocumentReader::inlineContent(const RunFormat &run)
 {
     const CharProps props = run.resolved();
     while (!m_xml.atEnd()) {
@@ -1132,51 +1062,35 @@ void OdtReader::Parser::inlineContent(const RunFormat &run)
 }
 
 // text:tracked-changes: which regions are deletions. Their content is left out.
-void OdtReader::Parser::trackedChanges()
+void OpenDocumentReader::trackedChanges()
 {
-    QString region;
-    int depth = 1;
-    while (depth > 0 && !m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement()) {
-            --depth;
+    while (nextChild(m_xml)) {
+        if (tagOf(m_xml) != Tag::ChangedRegion) {
+            skipElement(m_xml);
             continue;
         }
-        if (!m_xml.isStartElement())
-            continue;
-        ++depth;
-        const Tag tag = tagOf(m_xml);
-        if (tag == Tag::ChangedRegion) {
-            const QXmlStreamAttributes a = m_xml.attributes();
-            region = attribute(a, kText, u"id").toString();
-            if (region.isEmpty())
-                region = attribute(a, kXml, u"id").toString();
-        } else if (tag == Tag::Deletion) {
-            m_deletions.insert(region);
+        const QXmlStreamAttributes a = m_xml.attributes();
+        QString region = attribute(a, kText, u"id").toString();
+        if (region.isEmpty())
+            region = attribute(a, kXml, u"id").toString();
+        while (nextChild(m_xml)) {
+            if (tagOf(m_xml) == Tag::Deletion)
+                m_deletions.insert(region);
             skipElement(m_xml);
-            --depth;
-        } else if (tag != Tag::TrackedChanges) {
-            skipElement(m_xml);
-            --depth;
         }
     }
 }
 
-void OdtReader::Parser::table()
+void OpenDocumentReader::table()
 {
     m_out->beginTable();
     tableContent();
     m_out->endTable();
 }
 
-void OdtReader::Parser::tableContent()
+void OpenDocumentReader::tableContent()
 {
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            return;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         if (tag == Tag::TableRow)
             row();
@@ -1187,7 +1101,7 @@ void OdtReader::Parser::tableContent()
     }
 }
 
-void OdtReader::Parser::row()
+void OpenDocumentReader::row()
 {
     // A row that a tracked change inserted or deleted is held back until it is known which.
     const bool tracked = !m_trackedRowStyles.isEmpty() &&
@@ -1202,12 +1116,7 @@ void OdtReader::Parser::row()
     // Cells that a cell before them spans are no cells of their own; a cell that one above
     // spans down into is an empty cell, as in Word.
     int spanned = 0;
-    while (!m_xml.atEnd()) {
-        nextToken(m_xml);
-        if (m_xml.isEndElement())
-            break;
-        if (!m_xml.isStartElement())
-            continue;
+    while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         if (tag == Tag::TableCell) {
             spanned =
@@ -1234,18 +1143,15 @@ void OdtReader::Parser::row()
         m_out->endHold(!m_rowDeleted);
 }
 
-OdtReader::OdtReader(OfficePackage &package) : m_parser(std::make_unique<Parser>(package)) {}
+} // namespace
 
-OdtReader::~OdtReader() = default;
-
-bool OdtReader::read(TextWriter &out)
+bool readOpenDocumentText(OfficePackage &package, TextWriter &out, QString *error)
 {
-    return m_parser->read(out);
-}
-
-QString OdtReader::errorString() const
-{
-    return m_parser->m_error;
+    OpenDocumentReader reader(package);
+    if (reader.read(out))
+        return true;
+    *error = reader.errorString();
+    return false;
 }
 
 } // namespace office

@@ -36,19 +36,23 @@ const QString kOpenDocumentPrefix = u"application/vnd.oasis.opendocument."_s;
 // What an OpenDocument file of another kind is, from its media type's last part.
 QString openDocumentKind(const QString &type)
 {
+    static const struct
+    {
+        const char16_t *kind;
+        const char16_t *name;
+    } kinds[] = {
+        {u"spreadsheet", u"an OpenDocument spreadsheet (.ods)"},
+        {u"presentation", u"an OpenDocument presentation (.odp)"},
+        {u"graphics", u"an OpenDocument drawing (.odg)"},
+        {u"formula", u"an OpenDocument formula (.odf)"},
+        {u"chart", u"an OpenDocument chart (.odc)"},
+        {u"database", u"an OpenDocument database (.odb)"},
+    };
     const QString kind = type.mid(kOpenDocumentPrefix.size()).section(u'-', 0, 0);
-    if (kind == u"spreadsheet")
-        return u"an OpenDocument spreadsheet (.ods)"_s;
-    if (kind == u"presentation")
-        return u"an OpenDocument presentation (.odp)"_s;
-    if (kind == u"graphics")
-        return u"an OpenDocument drawing (.odg)"_s;
-    if (kind == u"formula")
-        return u"an OpenDocument formula (.odf)"_s;
-    if (kind == u"chart")
-        return u"an OpenDocument chart (.odc)"_s;
-    if (kind == u"database")
-        return u"an OpenDocument database (.odb)"_s;
+    for (const auto &k : kinds) {
+        if (kind == QStringView(k.kind))
+            return QString::fromUtf16(k.name);
+    }
     return u"an OpenDocument file of the kind \"%1\""_s.arg(kind);
 }
 
@@ -176,6 +180,42 @@ void skipElement(QXmlStreamReader &xml)
         else if (xml.isEndElement())
             --depth;
     }
+}
+
+bool nextChild(QXmlStreamReader &xml)
+{
+    while (!xml.atEnd()) {
+        nextToken(xml);
+        if (xml.isStartElement())
+            return true;
+        if (xml.isEndElement())
+            return false;
+    }
+    return false;
+}
+
+bool PartReader::fail(const QString &message)
+{
+    if (m_error.isEmpty())
+        m_error = message;
+    return false;
+}
+
+bool PartReader::openPart(const QString &name)
+{
+    QByteArray bytes;
+    if (!m_package.read(name, &bytes))
+        return fail(m_package.errorString());
+    m_xml.clear();
+    m_xml.addData(bytes);
+    return true;
+}
+
+bool PartReader::closePart(const QString &name)
+{
+    if (m_xml.hasError())
+        return fail(xmlProblem(m_xml, name));
+    return true;
 }
 
 QString xmlProblem(const QXmlStreamReader &xml, const QString &part)

@@ -6,8 +6,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
-
-class QXmlStreamReader;
+#include <QXmlStreamReader>
 
 namespace office {
 
@@ -54,11 +53,39 @@ private:
 void nextToken(QXmlStreamReader &xml);
 // Reads on to the end of the current element.
 void skipElement(QXmlStreamReader &xml);
+// Reads on to the start of the next child of the element the reader is in, past text and the
+// like: false at that element's end (or at the part's end, or an error). The caller reads each
+// child through to its end (skipElement, or a reader of its own) before asking for the next.
+bool nextChild(QXmlStreamReader &xml);
 // Why a part could not be read, for a reader whose error is set: names the part, the problem,
 // the line and the column.
 QString xmlProblem(const QXmlStreamReader &xml, const QString &part);
 // The truth of an on/off attribute as both formats write it: absent or anything but "0",
 // "false", "off" (and "none") is on.
 bool isOn(QStringView value, bool absent = true);
+
+// What the two readers share: the package, the XML reader that reads its parts one after the
+// other, and the first problem met.
+class PartReader
+{
+public:
+    QString errorString() const { return m_error; }
+
+protected:
+    explicit PartReader(OfficePackage &package) : m_package(package) {}
+    // Keeps the first problem met; false.
+    bool fail(const QString &message);
+    // Starts reading a part with m_xml; false (the package's message) when it is missing or
+    // damaged.
+    bool openPart(const QString &name);
+    // After a part is read: false (where its XML is damaged) when it was not well formed.
+    bool closePart(const QString &name);
+
+    OfficePackage &m_package;
+    QXmlStreamReader m_xml;
+
+private:
+    QString m_error;
+};
 
 } // namespace office

@@ -20,21 +20,11 @@ bool OfficeReader::read(const QByteArray &bytes, office::TextSink &sink)
         return false;
     }
     office::TextWriter writer(sink);
-    if (package.kind() == office::OfficePackage::Kind::Word) {
-        m_format = Format::Word;
-        office::DocxReader reader(package);
-        if (!reader.read(writer)) {
-            m_error = reader.errorString();
-            return false;
-        }
-    } else {
-        m_format = Format::OpenDocument;
-        office::OdtReader reader(package);
-        if (!reader.read(writer)) {
-            m_error = reader.errorString();
-            return false;
-        }
-    }
+    const bool word = package.kind() == office::OfficePackage::Kind::Word;
+    m_format = word ? Format::Word : Format::OpenDocument;
+    if (!(word ? office::readWordDocument(package, writer, &m_error)
+               : office::readOpenDocumentText(package, writer, &m_error)))
+        return false;
     writer.finish();
     return true;
 }

@@ -174,24 +174,6 @@ QString readFixture(const QString &name)
     return QString::fromUtf8(morlatest::readAll(morlatest::dataPath(u"office/"_s + name)));
 }
 
-// The interview of tests/data/office/sources (speakers in bold, a tracked change, a numbered
-// list, a table), as Word and Writer show it.
-const QString kInterview =
-    u"Interview 12 — Ana, community garden\r\n"
-    "I:\tHow did you come to the garden?\r\n"
-    "R:\tA neighbour asked me. We met on Tuesdays after work, and I loved it.\r\n"
-    "I:\tWhat did you grow?\r\n"
-    "R:\tThree things, in this order:\r\n"
-    "1.\tTomatoes\r\n"
-    "2.\tBeans and peas\r\n"
-    "3.\tHerbs – basil, mint\r\n"
-    "I:\tWho came, and how often?\r\n"
-    "Name\tVisits\tNote\r\n"
-    "Ana\t12\t\r\n"
-    "Jonas\t3\tTwo paragraphs:\r\n"
-    "first and last year\r\n"
-    "R:\tThat was all. Café au lait, »Grüße«, Привет, 😀."_s;
-
 const QString kListStyle =
     u"<text:list-style style:name=\"L1\"><text:list-level-style-number text:level=\"1\" "
     "style:num-suffix=\".\" style:num-format=\"1\"/><text:list-level-style-number "
@@ -245,7 +227,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         const QByteArray bytes = morlatest::readAll(morlatest::dataPath(u"office/"_s + name));
-        QCOMPARE(readCatalog(bytes), kInterview);
+        QCOMPARE(readCatalog(bytes), officetest::interviewText());
         QTextDocument doc;
         OfficeReader reader;
         QVERIFY(reader.read(bytes, &doc));
