@@ -305,6 +305,7 @@ struct Level
 };
 
 constexpr int kLevels = 9;
+constexpr int kMaxStyleChain = 64;
 
 struct AbstractNum
 {
@@ -385,7 +386,7 @@ private:
     void paraFormat(ParaFormat *format, QString *style, RunFormat *mark, QString *markStyle,
                     bool *markDeleted);
     QString fontOf(const QXmlStreamAttributes &a) const;
-    const Style *flatStyle(const QString &id);
+    const Style *flatStyle(const QString &id, int depth = 0);
     void level(Level *level);
     void levelContent();
 
@@ -729,6 +730,7 @@ void WordReader::level(Level *level)
 // The children of a w:lvl (or of the fallback of a choice in one), into m_level.
 void WordReader::levelContent()
 {
+    const Nesting nesting(*this);
     Level *level = m_level;
     while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
@@ -824,7 +826,7 @@ bool WordReader::readStyles(const QString &part)
     return closePart(part);
 }
 
-const Style *WordReader::flatStyle(const QString &id)
+const Style *WordReader::flatStyle(const QString &id, int depth)
 {
     const auto it = m_styles.find(id);
     if (it == m_styles.end())
@@ -837,8 +839,9 @@ const Style *WordReader::flatStyle(const QString &id)
     s.flattening = true;
     RunFormat run;
     ParaFormat para;
-    if (!s.basedOn.isEmpty() && s.basedOn != id) {
-        if (const Style *base = flatStyle(s.basedOn)) {
+    // A chain of styles far longer than any document has is cut (each link costs a call).
+    if (!s.basedOn.isEmpty() && s.basedOn != id && depth < kMaxStyleChain) {
+        if (const Style *base = flatStyle(s.basedOn, depth + 1)) {
             run = base->flatRun;
             para = base->flatPara;
         }
@@ -969,6 +972,7 @@ bool WordReader::readBody()
 // The elements of a body, a cell or a content control, to the end of the element at hand.
 void WordReader::blockContent()
 {
+    const Nesting nesting(*this);
     while (nextChild(m_xml))
         blockElement(tagOf(m_xml));
 }
@@ -1002,6 +1006,7 @@ void WordReader::blockElement(Tag tag)
 // mc:AlternateContent: the content of its fallback, which every reader understands.
 void WordReader::alternate(void (WordReader::*content)())
 {
+    const Nesting nesting(*this);
     while (nextChild(m_xml)) {
         if (tagOf(m_xml) == Tag::Fallback)
             (this->*content)();
@@ -1097,6 +1102,7 @@ QString WordReader::label(const ParaFormat &para, CharProps *props, const Level 
 
 void WordReader::paragraph()
 {
+    const Nesting nesting(*this);
     m_para = m_defaultPara;
     m_paraRun = m_defaultRun;
     m_styleFormat = ParaFormat();
@@ -1157,6 +1163,7 @@ void WordReader::beginParagraph()
 // at hand.
 void WordReader::inlineContent()
 {
+    const Nesting nesting(*this);
     while (nextChild(m_xml))
         inlineElement(tagOf(m_xml));
 }
@@ -1341,6 +1348,7 @@ void WordReader::table()
 // The rows of a table (or of a content control or custom markup around rows).
 void WordReader::tableContent()
 {
+    const Nesting nesting(*this);
     while (nextChild(m_xml)) {
         switch (tagOf(m_xml)) {
         case Tag::Tr:
@@ -1398,6 +1406,7 @@ void WordReader::row()
 // Cells inside content controls or custom markup of a row.
 void WordReader::rowContent()
 {
+    const Nesting nesting(*this);
     while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         if (tag == Tag::Tc)

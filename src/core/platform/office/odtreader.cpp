@@ -267,6 +267,7 @@ NumberFormat numberFormatOf(QStringView s)
 }
 
 constexpr int kLevels = 10;
+constexpr int kMaxStyleChain = 64;
 
 struct ListLevel
 {
@@ -324,7 +325,7 @@ private:
     void textProperties(RunFormat *format);
     void paragraphProperties(ParaFormat *format);
     void listStyle(ListStyle *levels);
-    const Style *flatStyle(const QString &name, bool paragraph);
+    const Style *flatStyle(const QString &name, bool paragraph, int depth = 0);
     const ListStyle *listStyleNamed(const QString &name) const;
 
     void blockContent();
@@ -714,7 +715,7 @@ const ListStyle *OpenDocumentReader::listStyleNamed(const QString &name) const
 }
 
 // A style with those it is based on, applied once and kept; automatic styles are found first.
-const Style *OpenDocumentReader::flatStyle(const QString &name, bool paragraph)
+const Style *OpenDocumentReader::flatStyle(const QString &name, bool paragraph, int depth)
 {
     if (name.isEmpty())
         return nullptr;
@@ -733,8 +734,9 @@ const Style *OpenDocumentReader::flatStyle(const QString &name, bool paragraph)
     RunFormat run;
     ParaFormat para;
     QString listStyle;
-    if (parent != name) {
-        if (const Style *base = flatStyle(parent, paragraph)) {
+    // A chain of styles far longer than any document has is cut (each link costs a call).
+    if (parent != name && depth < kMaxStyleChain) {
+        if (const Style *base = flatStyle(parent, paragraph, depth + 1)) {
             run = base->flatRun;
             para = base->flatPara;
             listStyle = base->listStyle;
@@ -756,6 +758,7 @@ const Style *OpenDocumentReader::flatStyle(const QString &name, bool paragraph)
 // of the element at hand.
 void OpenDocumentReader::blockContent()
 {
+    const Nesting nesting(*this);
     while (nextChild(m_xml))
         blockElement(tagOf(m_xml));
 }
@@ -839,6 +842,7 @@ QString OpenDocumentReader::label(const ListStyle *style, Counters &c, int level
 
 void OpenDocumentReader::list()
 {
+    const Nesting nesting(*this);
     const QXmlStreamAttributes a = m_xml.attributes();
     int instance;
     int level;
@@ -883,6 +887,7 @@ void OpenDocumentReader::list()
 
 void OpenDocumentReader::listItem(bool header)
 {
+    const Nesting nesting(*this);
     const OpenList open = m_openLists.back();
     ListInstance &list = m_lists[size_t(open.instance)];
     const ListStyle *style = listStyleNamed(list.style);
@@ -989,6 +994,7 @@ void OpenDocumentReader::characters(QStringView text, const CharProps &props)
 // The content of a paragraph or of an element within one, to the end of the element at hand.
 void OpenDocumentReader::inlineContent(const RunFormat &run)
 {
+    const Nesting nesting(*this);
     const CharProps props = run.resolved();
     while (!m_xml.atEnd()) {
         nextToken(m_xml);
@@ -1090,6 +1096,7 @@ void OpenDocumentReader::table()
 
 void OpenDocumentReader::tableContent()
 {
+    const Nesting nesting(*this);
     while (nextChild(m_xml)) {
         const Tag tag = tagOf(m_xml);
         if (tag == Tag::TableRow)
@@ -1103,6 +1110,7 @@ void OpenDocumentReader::tableContent()
 
 void OpenDocumentReader::row()
 {
+    const Nesting nesting(*this);
     // A row that a tracked change inserted or deleted is held back until it is known which.
     const bool tracked = !m_trackedRowStyles.isEmpty() &&
                          m_trackedRowStyles.contains(

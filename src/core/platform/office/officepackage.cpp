@@ -201,6 +201,12 @@ bool PartReader::fail(const QString &message)
     return false;
 }
 
+PartReader::Nesting::Nesting(PartReader &reader) : m_reader(reader)
+{
+    if (++m_reader.m_depth > maxDepth && !m_reader.m_xml.hasError())
+        m_reader.m_xml.raiseError(u"it nests elements deeper than %1 levels"_s.arg(maxDepth));
+}
+
 bool PartReader::openPart(const QString &name)
 {
     QByteArray bytes;

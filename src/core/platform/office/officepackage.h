@@ -81,11 +81,28 @@ protected:
     // After a part is read: false (where its XML is damaged) when it was not well formed.
     bool closePart(const QString &name);
 
+    // Elements nested deeper than this end the reading of a part with an error: each level
+    // of the elements read costs the readers a call.
+    static constexpr int maxDepth = 1000;
+    // Counts one level of nesting while it lives; past maxDepth the part is refused.
+    class Nesting final
+    {
+    public:
+        explicit Nesting(PartReader &reader);
+        ~Nesting() { --m_reader.m_depth; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+
+    private:
+        PartReader &m_reader;
+    };
+
     OfficePackage &m_package;
     QXmlStreamReader m_xml;
 
 private:
     QString m_error;
+    int m_depth = 0;
 };
 
 } // namespace office

@@ -433,6 +433,18 @@ private Q_SLOTS:
         QCOMPARE(readCatalog(officetest::wordDocument(parts)), expected);
     }
 
+    // A chain of 5,000 styles, each based on the next: read, as far as a document's chain goes.
+    void word_longStyleChain_read()
+    {
+        officetest::WordParts parts;
+        for (int i = 0; i < 5000; ++i)
+            parts.styles += u"<w:style w:type=\"paragraph\" w:styleId=\"s%1\"><w:basedOn "
+                            "w:val=\"s%2\"/><w:rPr><w:b/></w:rPr></w:style>"_s.arg(i)
+                                .arg(i + 1);
+        parts.body = para(run(u"Chained"_s), u"<w:pStyle w:val=\"s0\"/>"_s);
+        QCOMPARE(readCatalog(officetest::wordDocument(parts)), u"Chained"_s);
+    }
+
     // Word's strict namespaces, and part names in other letter case than the relationships
     // give them (a package's names do not depend on case).
     void word_strictAndLetterCase_read()
@@ -632,6 +644,15 @@ private Q_SLOTS:
         noDocument.add(u"[Content_Types].xml"_s, "<Types/>");
         QTest::newRow("no main document part")
             << noDocument.finish() << u"no Word document: it has no main document part"_s;
+        QTest::newRow("elements nested without end")
+            << officetest::wordDocument(u"<w:sdt><w:sdtContent>"_s.repeated(3000) +
+                                        para(run(u"x"_s)) +
+                                        u"</w:sdtContent></w:sdt>"_s.repeated(3000))
+            << u"nests elements deeper than 1000 levels"_s;
+        QTest::newRow("spans nested without end")
+            << officetest::openDocument(u"<text:p>"_s + u"<text:span>"_s.repeated(5000) + u"x"_s +
+                                        u"</text:span>"_s.repeated(5000) + u"</text:p>"_s)
+            << u"nests elements deeper than 1000 levels"_s;
         officetest::WordParts noBody;
         noBody.document = u"<w:document%1><w:background w:color=\"FFFFFF\"/></w:document>"_s;
         QTest::newRow("no body") << officetest::wordDocument(noBody) << u"holds no body"_s;
