@@ -32,17 +32,20 @@ void check(const QByteArray &document, const char *target)
 {
     LoadedText text;
     const bool loaded = text.loadBytes(document, QStringLiteral("fuzz"));
-    OfficeReader reader;
-    QString alone;
-    if (reader.readText(document, &alone) != loaded)
-        fail(target, "the text alone and the document disagree on whether it reads");
+    // Bytes that do not begin as a package ("PK" and something else) are a plain text.
+    if (OfficeReader::isPackage(document)) {
+        OfficeReader reader;
+        QString alone;
+        if (reader.readText(document, &alone) != loaded)
+            fail(target, "the text alone and the document disagree on whether it reads");
+        if (loaded && alone != text.document()->toRawText())
+            fail(target, "the text alone differs from the document's");
+    }
     if (!loaded) {
         if (text.errorString().isEmpty() || !text.catalogText().isEmpty())
             fail(target, "a refused document leaves no message or some text");
         return;
     }
-    if (alone != text.document()->toRawText())
-        fail(target, "the text alone differs from the document's");
 
     // Every catalog position maps into the document and back to itself (or, for the LF of a
     // break, to its CR); checked at a sample of positions to keep runs fast.
