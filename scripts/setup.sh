@@ -10,12 +10,20 @@ packages=(
     fonts-liberation
     # exchange archives: zlib packs them; tests validate the XML with xmllint
     zlib1g-dev libxml2-utils
-    # tests: the installed desktop entry is checked by desktop-file-validate
-    desktop-file-utils
+    # tests: the installed desktop entry is checked by desktop-file-validate, the metainfo by
+    # appstreamcli, the manual pages are read with man and the completion is tried with
+    # bash-completion
+    desktop-file-utils appstream man-db bash-completion
+    # the Debian package: cpack computes its dependencies with dpkg-shlibdeps, lintian checks
+    # it, and scripts/check-package.sh --chroot installs it into a debootstrapped Debian 12
+    dpkg-dev lintian debootstrap
     # tests: an independent dBase reader and headless windows
     python3 python3-dbf xvfb xauth
     # tests: the SPSS exports are loaded by PSPP
     pspp
+    # tests: the agreement of two coders is checked against scikit-learn's kappa and NLTK's
+    # Krippendorff's alpha
+    python3-sklearn python3-nltk
     # benchmarks: Google Benchmark, unrtf as the yardstick for the RTF reader, and GNU time
     # for the whole-process figures
     libbenchmark-dev unrtf time

@@ -13,10 +13,11 @@ using namespace Qt::StringLiterals;
 int main(int argc, char **argv)
 {
     keepFreedMemoryForReuse();
-    QApplication app(argc, argv);
     QApplication::setOrganizationName(u"Vorne"_s);
     QApplication::setApplicationName(u"Morla"_s);
     QApplication::setApplicationVersion(QStringLiteral(MORLA_VERSION));
+    answerWithoutDisplay(argc, argv);
+    QApplication app(argc, argv);
     // The desktop entry's name, so that the window is shown under its menu entry and icon.
     QGuiApplication::setDesktopFileName(u"morla"_s);
     QApplication::setWindowIcon(programIcon());

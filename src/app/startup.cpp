@@ -8,6 +8,7 @@
 #include "ui/shell/workbench.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -74,28 +75,74 @@ bool openDemo(Workbench &w, const QString &demoFolder)
     return openFolder(w, paths.folder);
 }
 
-} // namespace
+// The demo folder as the help shows it: under the home folder as "~/...", so that the help (and
+// the manual page made from it) names no user.
+QString shownFolder(const QString &folder)
+{
+    const QString home = QDir::homePath();
+    if (folder.startsWith(home + u'/') && home != u"/"_s)
+        return u"~"_s + QDir::toNativeSeparators(folder.mid(home.size()));
+    return QDir::toNativeSeparators(folder);
+}
 
-StartRequest readStartRequest(const QStringList &arguments)
+// Morla's command line, for reading it and for its help.
+struct StartOptions
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        u"Morla: qualitative analysis of text documents. Without arguments it starts with no "
-        u"project open."_s);
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption demo(
+    QCommandLineOption demo{
         u"demo"_s,
         u"Open the demo project, a small sample project in the user's data folder (%1); it "
         u"is made when it is not there. One that is there is opened as it is."_s.arg(
-            QDir::toNativeSeparators(defaultDemoFolder())));
-    const QCommandLineOption firstRun(
+            shownFolder(defaultDemoFolder()))};
+    QCommandLineOption firstRun{
         u"first-run"_s,
-        u"Open the demo project when no project was opened before; otherwise start as usual."_s);
-    parser.addOption(demo);
-    parser.addOption(firstRun);
-    parser.addPositionalArgument(u"project-folder"_s, u"The project folder to open (NAME.mpf)."_s,
-                                 u"[PROJECT-FOLDER]"_s);
+        u"Open the demo project when no project was opened before; otherwise start as usual."_s};
+
+    StartOptions()
+    {
+        parser.setApplicationDescription(
+            u"Morla: qualitative analysis of text documents. Without arguments it starts with no "
+            u"project open."_s);
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(demo);
+        parser.addOption(firstRun);
+        parser.addPositionalArgument(u"PROJECT-FOLDER"_s,
+                                     u"The project folder to open (NAME.mpf)."_s,
+                                     u"[PROJECT-FOLDER]"_s);
+    }
+};
+
+} // namespace
+
+void answerWithoutDisplay(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    StartOptions options;
+    // A command line this parser does not read whole (the window system's own options, a
+    // mistake) is left to the application, which takes out the window system's options first.
+    if (!options.parser.parse(arguments))
+        return;
+    if (options.parser.isSet(u"help-all"_s)) {
+        // It lists the window system's options too, which only its application knows: that
+        // application runs on Qt's platform that needs no display.
+        qputenv("QT_QPA_PLATFORM", "minimal");
+        return;
+    }
+    if (options.parser.isSet(u"help"_s) || options.parser.isSet(u"version"_s)) {
+        const QCoreApplication app(argc, argv);
+        readStartRequest(QCoreApplication::arguments()); // prints and exits
+    }
+}
+
+StartRequest readStartRequest(const QStringList &arguments)
+{
+    StartOptions options;
+    QCommandLineParser &parser = options.parser;
+    const QCommandLineOption &demo = options.demo;
+    const QCommandLineOption &firstRun = options.firstRun;
     parser.process(arguments);
 
     const QStringList folders = parser.positionalArguments();

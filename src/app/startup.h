@@ -18,6 +18,13 @@ struct StartRequest
     QString projectFolder;
 };
 
+// Answers --help and --version before the application with windows is made, which needs a
+// display: they print on stdout and the program exits. --help-all, which lists the window
+// system's options too, is left to that application, set to Qt's platform that needs no
+// display. Any other command line returns, as does one the options do not read whole (it may
+// hold the window system's own options, which that application takes out).
+void answerWithoutDisplay(int argc, char **argv);
+
 // Reads the command line (arguments as QCoreApplication::arguments() gives them, the program
 // first). --help and --version print and exit, as does a command line that cannot be used
 // (unknown option, more than one folder, a folder together with --demo), with its reason.

@@ -40,8 +40,10 @@ void printHelp(QTextStream &out)
 {
     out << u"Usage: morla-cli SUBCOMMAND ARGUMENTS...\n\n"_s
         << u"Runs Morla's commands on a project folder without windows. Output goes to stdout\n"_s
-        << u"(UTF-8); errors go to stderr with a non-zero exit status.\n\n"_s
-        << u"Subcommands:\n"_s;
+        << u"(UTF-8); errors go to stderr with a non-zero exit status.\n"_s
+        << u"\nOptions:\n  -h, --help\n      print this help\n"_s
+        << u"  --version\n      print the program's name and version\n"_s;
+    out << u"\nSubcommands:\n"_s;
     auto sorted = commands();
     std::sort(sorted.begin(), sorted.end(),
               [](const Command &a, const Command &b) { return qstrcmp(a.name, b.name) < 0; });
@@ -59,6 +61,11 @@ int run(QStringList args, Io &io)
     if (args.isEmpty() || args.first() == u"--help"_s || args.first() == u"-h"_s) {
         printHelp(io.out);
         return args.isEmpty() ? 2 : 0;
+    }
+    if (args.first() == u"--version"_s) {
+        io.out << u"morla-cli " MORLA_VERSION "\n"_s;
+        io.out.flush();
+        return 0;
     }
     const QString name = args.takeFirst();
     for (const Command &c : commands()) {

@@ -57,6 +57,17 @@ QString officeProblem(const OfficeReader &reader, const QString &name)
     return name.isEmpty() ? reader.errorString() : u"%1: %2"_s.arg(name, reader.errorString());
 }
 
+// What to say of Rich Text that was read, but not whole, naming the file; empty when it was
+// read whole.
+QString rtfWarning(const RtfReader &reader, const QString &name)
+{
+    if (reader.status() != RtfReader::Status::Truncated)
+        return QString();
+    const QString file = name.isEmpty() ? u"The Rich Text"_s : u"The Rich Text file "_s + name;
+    return file + u" ends before its groups are closed: it may have been cut short. Its text "
+                  u"was read up to where it ends."_s;
+}
+
 // The characters that QTextDocument takes for frame markers.
 bool isFrameMarker(char16_t c)
 {
@@ -153,6 +164,7 @@ void LoadedText::clear()
     m_richText = false;
     m_format = Format::PlainText;
     m_error.clear();
+    m_warning.clear();
 }
 
 bool LoadedText::load(const QString &path)
@@ -191,6 +203,7 @@ bool LoadedText::loadBytes(const QByteArray &bytes, const QString &name)
             m_error = problem;
             return false;
         }
+        m_warning = rtfWarning(reader, name);
         m_document->setModified(false);
         // The document's own text: the block walk would cost a string per paragraph.
         buildCatalog(m_document->toRawText());
@@ -233,8 +246,20 @@ int LoadedText::toCatalog(int documentPos) const
     return d + int(k);
 }
 
-bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *error)
+bool LoadedText::readFile(const QString &path, QByteArray *bytes, QString *error)
 {
+    QString message;
+    const bool ok = readTextFileBytes(path, bytes, &message);
+    if (!ok && error)
+        *error = message;
+    return ok;
+}
+
+bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *error, QString *warning,
+                               bool *richText)
+{
+    if (warning)
+        warning->clear();
     QString message;
     QByteArray bytes;
     if (!readTextFileBytes(path, &bytes, &message)) {
@@ -242,12 +267,22 @@ bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *erro
             *error = message;
         return false;
     }
+    if (richText)
+        *richText = isRtf(bytes);
+    return catalogTextOfBytes(bytes, path, text, error, warning);
+}
+
+bool LoadedText::catalogTextOfBytes(const QByteArray &bytes, const QString &name, QString *text,
+                                    QString *error, QString *warning)
+{
+    if (warning)
+        warning->clear();
     if (OfficeReader::isPackage(bytes)) {
         OfficeReader reader;
         QString raw;
         if (!reader.readText(bytes, &raw)) {
             if (error)
-                *error = officeProblem(reader, path);
+                *error = officeProblem(reader, name);
             return false;
         }
         *text = catalogTextFrom(raw, nullptr);
@@ -261,11 +296,13 @@ bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *erro
     RtfReader reader;
     QString raw;
     reader.readText(bytes, &raw);
-    if (const QString problem = rtfProblem(reader, path); !problem.isEmpty()) {
+    if (const QString problem = rtfProblem(reader, name); !problem.isEmpty()) {
         if (error)
             *error = problem;
         return false;
     }
+    if (warning)
+        *warning = rtfWarning(reader, name);
     *text = catalogTextFrom(raw, nullptr);
     return true;
 }

@@ -76,7 +76,6 @@ bool OfficePackage::fail(const QString &message)
 bool OfficePackage::open(const QByteArray &bytes)
 {
     m_error.clear();
-    m_byFoldedName.clear();
     if (isCompoundFile(bytes)) {
         // Word keeps a password-protected .docx in a compound file whose streams are its
         // encryption and the encrypted package.
@@ -93,12 +92,9 @@ bool OfficePackage::open(const QByteArray &bytes)
         return fail(u"The file is a damaged or unsafe zip archive, not a Word or OpenDocument "
                     u"document that can be read. "_s +
                     m_zip.errorString());
-    const QStringList names = m_zip.names();
-    for (const QString &name : names)
-        m_byFoldedName.insert(name.toLower(), name);
     if (m_zip.contains(u"mimetype"_s) || m_zip.contains(u"content.xml"_s))
         return openOpenDocument();
-    if (m_byFoldedName.contains(u"[content_types].xml"_s)) {
+    if (m_zip.contains(u"[Content_Types].xml"_s)) {
         m_kind = Kind::Word;
         return true;
     }
@@ -140,24 +136,16 @@ bool OfficePackage::openOpenDocument()
     return true;
 }
 
-QString OfficePackage::entryName(const QString &name) const
+bool OfficePackage::contains(const QString &name)
 {
-    if (m_kind == Kind::OpenDocument || m_zip.contains(name))
-        return name;
-    return m_byFoldedName.value(name.toLower(), name);
-}
-
-bool OfficePackage::contains(const QString &name) const
-{
-    return m_zip.contains(entryName(name));
+    return m_zip.contains(name);
 }
 
 bool OfficePackage::read(const QString &name, QByteArray *data)
 {
-    const QString entry = entryName(name);
-    if (!m_zip.contains(entry))
+    if (!m_zip.contains(name))
         return fail(u"The document lacks its part %1: it is damaged."_s.arg(name));
-    if (!m_zip.read(entry, data))
+    if (!m_zip.read(name, data))
         return fail(
             u"The document's part %1 cannot be unpacked. %2"_s.arg(name, m_zip.errorString()));
     return true;

@@ -30,9 +30,10 @@ public:
     Kind kind() const { return m_kind; }
     QString errorString() const { return m_error; }
 
-    // Whether the package holds the part; Word's part names are compared without letter case,
-    // as its packages require, OpenDocument's as they are.
-    bool contains(const QString &name) const;
+    // Whether the package holds the part. Part names are compared as the zip reader finds
+    // entries: an exact name first, else one that differs only in letter case (Word's packages
+    // compare part names without it).
+    bool contains(const QString &name);
     // The unpacked bytes of a part; false, with errorString() naming the part, when it is
     // missing or damaged.
     bool read(const QString &name, QByteArray *data);
@@ -40,10 +41,8 @@ public:
 private:
     bool fail(const QString &message);
     bool openOpenDocument();
-    QString entryName(const QString &name) const;
 
     ZipReader m_zip;
-    QHash<QString, QString> m_byFoldedName; // lower-case part name to the name in the archive
     Kind m_kind = Kind::Word;
     QString m_error;
 };
