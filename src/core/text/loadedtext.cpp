@@ -181,6 +181,7 @@ bool LoadedText::loadBytes(const QByteArray &bytes, const QString &name)
     clear();
     if (OfficeReader::isPackage(bytes)) {
         OfficeReader reader;
+        reader.setTextLimit(sizeLimit());
         if (!reader.read(bytes, m_document.get())) {
             const QString problem = officeProblem(reader, name);
             clear();
@@ -279,6 +280,7 @@ bool LoadedText::catalogTextOfBytes(const QByteArray &bytes, const QString &name
         warning->clear();
     if (OfficeReader::isPackage(bytes)) {
         OfficeReader reader;
+        reader.setTextLimit(sizeLimit());
         QString raw;
         if (!reader.readText(bytes, &raw)) {
             if (error)

@@ -76,6 +76,7 @@ bool checkTextFileContent(const QString &path, QString *message)
     if (!readTextFileBytes(path, &bytes, message))
         return false;
     OfficeReader reader;
+    reader.setTextLimit(LoadedText::sizeLimit());
     QString text;
     if (reader.readText(bytes, &text))
         return true;

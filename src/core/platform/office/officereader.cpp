@@ -5,6 +5,8 @@
 #include "core/platform/office/officepackage.h"
 #include "core/platform/office/textwriter.h"
 
+using namespace Qt::StringLiterals;
+
 bool OfficeReader::isPackage(QByteArrayView bytes)
 {
     return office::OfficePackage::isPackage(bytes);
@@ -20,12 +22,19 @@ bool OfficeReader::read(const QByteArray &bytes, office::TextSink &sink)
         return false;
     }
     office::TextWriter writer(sink);
+    writer.setLimit(m_textLimit);
     const bool word = package.kind() == office::OfficePackage::Kind::Word;
     m_format = word ? Format::Word : Format::OpenDocument;
     if (!(word ? office::readWordDocument(package, writer, &m_error)
                : office::readOpenDocumentText(package, writer, &m_error)))
         return false;
     writer.finish();
+    if (writer.overLimit()) {
+        m_error = u"The document holds more text than the %1 MB a text may have (the setting "
+                  u"\"MaxTextMB\")."_s.arg(
+                      QString::number(double(m_textLimit) / double(1 << 20), 'f', 1));
+        return false;
+    }
     return true;
 }
 

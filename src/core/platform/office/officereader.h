@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QtGlobal>
 
 class QTextDocument;
 
@@ -56,6 +57,12 @@ public:
     // Reads into any sink.
     bool read(const QByteArray &bytes, office::TextSink &sink);
 
+    // A document whose text has more characters than this (each paragraph break counting one)
+    // is refused, and no more of it is kept than that while it is read: a small package can
+    // unpack to far more text than any transcript has.
+    void setTextLimit(qint64 characters) { m_textLimit = characters; }
+    static constexpr qint64 defaultTextLimit = qint64(64) << 20;
+
     // What the last read took the file for (None when it was none of the two).
     Format format() const { return m_format; }
     // Empty after a successful read; otherwise one or two English sentences.
@@ -63,5 +70,6 @@ public:
 
 private:
     Format m_format = Format::None;
+    qint64 m_textLimit = defaultTextLimit;
     QString m_error;
 };

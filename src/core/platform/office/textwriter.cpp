@@ -81,8 +81,13 @@ void TextWriter::flushRun()
 
 void TextWriter::append(QStringView s, const CharProps &props)
 {
-    if (s.isEmpty())
+    if (s.isEmpty() || m_overLimit)
         return;
+    m_written += s.size();
+    if (m_written > m_limit) {
+        m_overLimit = true;
+        return;
+    }
     if (!(props == m_runProps)) {
         flushRun();
         m_runProps = props;
@@ -188,6 +193,12 @@ void TextWriter::endCell()
 
 void TextWriter::sinkParagraph(const ParaProps &props, const CharProps &mark, bool first)
 {
+    if (m_overLimit)
+        return;
+    if (!first && ++m_written > m_limit) {
+        m_overLimit = true;
+        return;
+    }
     if (m_holding)
         m_held.push_back({true, first, props, mark, QString()});
     else

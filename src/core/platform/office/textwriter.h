@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <limits>
 #include <vector>
 
 // What the Word and OpenDocument readers make of a document: paragraphs of runs, written either
@@ -108,6 +109,12 @@ public:
     // Ends the last paragraph; nothing may be written after it.
     void finish();
 
+    // At most this many characters (paragraph breaks counting one) reach the sink; what comes
+    // after is dropped and overLimit() is true. Text held back counts when it is written, even
+    // when it is left out later: the limit bounds the memory a document takes while it is read.
+    void setLimit(qint64 characters) { m_limit = characters; }
+    bool overLimit() const { return m_overLimit; }
+
 private:
     void flushRun();
     void sinkParagraph(const ParaProps &props, const CharProps &mark, bool first);
@@ -122,6 +129,9 @@ private:
     };
 
     TextSink &m_sink;
+    qint64 m_limit = std::numeric_limits<qint64>::max();
+    qint64 m_written = 0; // characters given to the sink or held back
+    bool m_overLimit = false;
     QString m_run; // text of equal properties not yet handed to the sink
     CharProps m_runProps;
     ParaProps m_paraProps; // the current paragraph's, for a page break's second half

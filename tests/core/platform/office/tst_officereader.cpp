@@ -685,6 +685,55 @@ private Q_SLOTS:
         QVERIFY(loaded.catalogText().isEmpty());
     }
 
+    // A small package can unpack to far more text than its size: the text a document gives is
+    // held to the limit of a text file, counted in characters with a paragraph break as one.
+    void textLimit_refusesLongerText_data()
+    {
+        QTest::addColumn<bool>("word");
+        QTest::addColumn<int>("secondParagraph");
+        QTest::addColumn<bool>("taken");
+        // 60 characters, a break, then the second paragraph: 100 characters in all is the limit.
+        QTest::newRow("docx at the limit") << true << 39 << true;
+        QTest::newRow("docx one over") << true << 40 << false;
+        QTest::newRow("odt at the limit") << false << 39 << true;
+        QTest::newRow("odt one over") << false << 40 << false;
+    }
+    void textLimit_refusesLongerText()
+    {
+        QFETCH(bool, word);
+        QFETCH(int, secondParagraph);
+        QFETCH(bool, taken);
+        const QString first(60, u'a');
+        const QString second(secondParagraph, u'b');
+        const QByteArray bytes =
+            word ? officetest::wordDocument(para(run(first)) + para(run(second)))
+                 : officetest::openDocument(
+                       u"<text:p>%1</text:p><text:p>%2</text:p>"_s.arg(first, second));
+        const qint64 before = LoadedText::sizeLimit();
+        LoadedText::setSizeLimit(100);
+        LoadedText loaded;
+        const bool loadedOk = loaded.loadBytes(bytes, u"/data/long.docx"_s);
+        QString text;
+        QString error;
+        const bool textOk =
+            LoadedText::catalogTextOfBytes(bytes, u"/data/long.docx"_s, &text, &error);
+        LoadedText::setSizeLimit(before);
+        QCOMPARE(loadedOk, taken);
+        QCOMPARE(textOk, taken);
+        if (taken) {
+            QCOMPARE(loaded.catalogText(), first + u"\r\n"_s + second);
+            QCOMPARE(text, loaded.catalogText());
+        } else {
+            for (const QString &message : {loaded.errorString(), error}) {
+                QVERIFY2(message.startsWith(u"/data/long.docx: "_s) &&
+                             message.contains(u"more text than"_s) &&
+                             message.contains(u"MaxTextMB"_s),
+                         qPrintable(message));
+            }
+            QVERIFY(loaded.catalogText().isEmpty());
+        }
+    }
+
     void formatNumber_asListsWriteThem_data()
     {
         QTest::addColumn<int>("n");
