@@ -923,6 +923,7 @@ bool WordReader::readNumbering(const QString &part)
 bool WordReader::read(TextWriter &out)
 {
     m_out = &out;
+    m_limited = &out;
     if (!findMainPart())
         return false;
     QList<Relationship> rels;

@@ -379,6 +379,7 @@ private:
 bool OpenDocumentReader::read(TextWriter &out)
 {
     m_out = &out;
+    m_limited = &out;
     if (m_package.contains(u"styles.xml"_s) && !readPart(u"styles.xml"_s, false))
         return false;
     if (!readPart(u"content.xml"_s, true))

@@ -1,5 +1,7 @@
 #include "core/platform/office/officepackage.h"
 
+#include "core/platform/office/textwriter.h"
+
 #include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
@@ -193,6 +195,8 @@ PartReader::Nesting::Nesting(PartReader &reader) : m_reader(reader)
 {
     if (++m_reader.m_depth > maxDepth && !m_reader.m_xml.hasError())
         m_reader.m_xml.raiseError(u"it nests elements deeper than %1 levels"_s.arg(maxDepth));
+    if (m_reader.m_limited && m_reader.m_limited->overLimit() && !m_reader.m_xml.hasError())
+        m_reader.m_xml.raiseError(u"it holds more text than a text may have"_s);
 }
 
 bool PartReader::openPart(const QString &name)

@@ -10,6 +10,8 @@
 
 namespace office {
 
+class TextWriter;
+
 // The zip package a Word (.docx) or OpenDocument (.odt) document comes in: opened with the
 // exchange archives' zip reader and its limits, so that an archive bomb, an entry name that
 // climbs out, an encrypted or damaged entry is refused before anything is unpacked.
@@ -98,6 +100,9 @@ protected:
 
     OfficePackage &m_package;
     QXmlStreamReader m_xml;
+    // The writer the reader writes to: once it is over its limit, the next level of nesting ends
+    // the reading (the rest of a part that unpacks to far more text is not read at all).
+    const TextWriter *m_limited = nullptr;
 
 private:
     QString m_error;

@@ -25,17 +25,18 @@ bool OfficeReader::read(const QByteArray &bytes, office::TextSink &sink)
     writer.setLimit(m_textLimit);
     const bool word = package.kind() == office::OfficePackage::Kind::Word;
     m_format = word ? Format::Word : Format::OpenDocument;
-    if (!(word ? office::readWordDocument(package, writer, &m_error)
-               : office::readOpenDocumentText(package, writer, &m_error)))
-        return false;
-    writer.finish();
+    // A reader stopped by the limit says its part ends early: the limit is the reason.
+    const bool ok = word ? office::readWordDocument(package, writer, &m_error)
+                         : office::readOpenDocumentText(package, writer, &m_error);
+    if (ok)
+        writer.finish();
     if (writer.overLimit()) {
         m_error = u"The document holds more text than the %1 MB a text may have (the setting "
                   u"\"MaxTextMB\")."_s.arg(
                       QString::number(double(m_textLimit) / double(1 << 20), 'f', 1));
         return false;
     }
-    return true;
+    return ok;
 }
 
 bool OfficeReader::readText(const QByteArray &bytes, QString *text)
