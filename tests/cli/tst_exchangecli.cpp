@@ -52,7 +52,9 @@ private Q_SLOTS:
         QDir().mkpath(back);
         r = cli({u"import-qdpx"_s, file, back});
         QVERIFY2(r.status == 0, qPrintable(r.err));
-        QCOMPARE(r.err, QString());
+        // Nothing is lost; the one user of the export is named in a note.
+        QCOMPARE(r.err, u"morla-cli: note: The user \"Morla user\" made everything in the "
+                        u"archive; a project keeps no users, so it is the project's own\n"_s);
         const QString imported = back + u"/Alpha.mpf"_s;
         QCOMPARE(r.out.section(u'\n', 0, 0), imported);
 

@@ -659,8 +659,15 @@ private:
             QStringList names;
             for (const User &u : std::as_const(m_model.users))
                 names << u'"' + (u.name.isEmpty() ? u.guid : u.name) + u'"';
-            m_result.notCarried << u"The users %1 (a project keeps no users: what they made is "
-                                   u"the project's own)"_s.arg(names.join(u", "_s));
+            // With one user nothing tells apart who made what, so nothing is lost with it;
+            // with several, who coded or wrote what is.
+            if (names.size() == 1)
+                m_result.notes << u"The user %1 made everything in the archive; a project keeps "
+                                  u"no users, so it is the project's own"_s.arg(names.front());
+            else
+                m_result.notCarried << u"The users %1 (a project keeps no users: what they made "
+                                       u"is the project's own, no longer told apart by who made "
+                                       u"it)"_s.arg(names.join(u", "_s));
         }
         QString why;
         if (!m_ids.isEmpty() && !m_ids.write(ExchangeIds::pathFor(m_paths), &why))

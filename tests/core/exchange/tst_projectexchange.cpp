@@ -323,9 +323,10 @@ private Q_SLOTS:
         QDir().mkpath(dir.filePath(u"back"_s));
         const ImportResult in = importProjectArchive(file, dir.filePath(u"back"_s));
         QVERIFY2(in.ok, qPrintable(in.message));
-        // A project keeps no users: the export's one user is named, nothing else.
-        QCOMPARE(in.notCarried, QStringList{u"The users \"Morla user\" (a project keeps no users: "
-                                            u"what they made is the project's own)"_s});
+        // Nothing is lost: the export's one user made everything, and is named in the notes.
+        QCOMPARE(in.notCarried, QStringList());
+        QVERIFY2(hasLine(in.notes, u"The user \"Morla user\" made everything"_s),
+                 qPrintable(in.notes.join(u"\n"_s)));
         QCOMPARE(in.projectFolder, dir.filePath(u"back/Alpha.mpf"_s));
         // The Rich Text comes back as Rich Text, byte for byte.
         QCOMPARE(morlatest::readAll(dir.filePath(u"back/Alpha_texts/two.rtf"_s)), kRtf);
@@ -582,7 +583,6 @@ private Q_SLOTS:
             "1 selections of the case \"Ann\"",
             "The 1 notes in the set \"Loose\"",
             "The set \"Loose\" of the codes \"Place\"",
-            "The users \"ann\"",
         };
         for (const char *expected : named)
             QVERIFY2(hasLine(r.notCarried, QLatin1StringView(expected)),
@@ -590,6 +590,9 @@ private Q_SLOTS:
                                 r.notCarried.join(u"\n"_s)));
         QVERIFY2(r.notCarried.size() == qsizetype(std::size(named)),
                  qPrintable(r.notCarried.join(u"\n"_s)));
+        // One user made everything: nothing tells who made what, so the name is a note.
+        QVERIFY2(hasLine(r.notes, u"The user \"ann\" made everything"_s),
+                 qPrintable(r.notes.join(u"\n"_s)));
         // The note in the set is named with its set, not as referred to by nothing.
         QVERIFY(!hasLine(r.notCarried, u"lonely"_s));
 
@@ -773,11 +776,13 @@ private Q_SLOTS:
         QCOMPARE(
             elementOf(qde, u"a0000000-0000-0000-0000-000000000002"_s).contains(u"name=\"Town\""_s),
             partnerGuids);
-        // The deleted code's GUID names no code of the export.
-        QVERIFY2(!elementOf(qde, u"a0000000-0000-0000-0000-000000000001"_s).startsWith(u"<Code"_s),
-                 qPrintable(elementOf(qde, u"a0000000-0000-0000-0000-000000000001"_s)));
+        // The node was taken out of the tree alone: its codings are still in the catalogs, so
+        // the opening puts it back as a lost node, the same node under its identifier. Where
+        // the side file is kept it keeps its GUID; no code of another name ever takes it.
+        const QString deleted = elementOf(qde, u"a0000000-0000-0000-0000-000000000001"_s);
+        if (deleted.startsWith(u"<Code"_s))
+            QVERIFY2(partnerGuids && deleted.contains(u"name=\"Lost node "_s), qPrintable(deleted));
         QCOMPARE(qde.contains("d0000000-0000-0000-0000-000000000001"), partnerGuids);
-        // The codings of the deleted code went with it; the others are still written.
         QVERIFY(qde.contains("<CodeRef"));
     }
 
