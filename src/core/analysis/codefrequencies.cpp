@@ -86,8 +86,8 @@ CodeFrequencies codeFrequencies(AnalysisRun &run, const Node *root, const QStrin
     for (qsizetype t = 0; t < texts.size(); ++t) {
         if (texts[t]->state() & nsPassive)
             continue;
-        const QString v = t < table.rowCount() ? valueText(table.value(int(t), column), field)
-                                               : QString();
+        const QString v =
+            t < table.rowCount() ? valueText(table.value(int(t), column), field) : QString();
         textGroup[size_t(t)] = v;
         if (v.isEmpty())
             noValue = true;
@@ -95,9 +95,8 @@ CodeFrequencies codeFrequencies(AnalysisRun &run, const Node *root, const QStrin
             values.push_back(v);
     }
     if (isNumberColumn(field)) {
-        std::sort(values.begin(), values.end(), [](const QString &a, const QString &b) {
-            return a.toDouble() < b.toDouble();
-        });
+        std::sort(values.begin(), values.end(),
+                  [](const QString &a, const QString &b) { return a.toDouble() < b.toDouble(); });
     } else {
         // As the conditions of "Selection" compare them.
         std::sort(values.begin(), values.end(),

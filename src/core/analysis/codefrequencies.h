@@ -31,10 +31,10 @@ struct FrequencyCell
 struct CodeFrequencies
 {
     const Node *root = nullptr;
-    QString variable;          // the column's name as the table has it
-    std::vector<Node *> codes; // in tree order (see codesBelow)
-    QStringList groups;        // the values found, in ascending order; noValueText() last
-    std::vector<int> groupTexts; // the texts of each group
+    QString variable;                 // the column's name as the table has it
+    std::vector<Node *> codes;        // in tree order (see codesBelow)
+    QStringList groups;               // the values found, in ascending order; noValueText() last
+    std::vector<int> groupTexts;      // the texts of each group
     std::vector<FrequencyCell> cells; // code by code, groups.size() per code
     int textsSortedOut = 0;
     QString error;

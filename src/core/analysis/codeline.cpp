@@ -78,3 +78,16 @@ CodeLine codeLine(AnalysisRun &run, Node *text)
     }
     return line;
 }
+
+FigureTable codeLineTable(const CodeLine &line)
+{
+    FigureTable t;
+    t.header << u"code"_s << u"start"_s << u"end"_s << u"characters"_s;
+    for (const CodeLineStrip &s : line.strips) {
+        const QString path = nodePath(s.code);
+        for (const CodeLineSpan &span : s.spans)
+            t.rows << QStringList{path, QString::number(span.start), QString::number(span.end),
+                                  QString::number(qint64(span.end) - span.start + 1)};
+    }
+    return t;
+}

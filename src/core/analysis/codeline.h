@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/analysis/figuretable.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -48,3 +50,7 @@ struct CodeLine
 
 // The code line of a text file's node, from its catalog.
 CodeLine codeLine(AnalysisRun &run, Node *text);
+
+// The code line as a table: a header row "code", "start", "end", "characters", then one row per
+// coded stretch, strip by strip: the code's path and the stretch's catalog positions.
+FigureTable codeLineTable(const CodeLine &line);

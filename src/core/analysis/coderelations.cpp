@@ -174,8 +174,8 @@ QString relationMeasureName(RelationMeasure measure)
 
 bool parseRelationMeasure(const QString &name, RelationMeasure *measure)
 {
-    for (RelationMeasure m : {RelationMeasure::Segments, RelationMeasure::Characters,
-                              RelationMeasure::Coefficient}) {
+    for (RelationMeasure m :
+         {RelationMeasure::Segments, RelationMeasure::Characters, RelationMeasure::Coefficient}) {
         if (name == relationMeasureName(m)) {
             *measure = m;
             return true;

@@ -43,7 +43,7 @@ struct RelationCell
 struct CodeRelations
 {
     const Node *root = nullptr;
-    std::vector<Node *> codes; // rows and columns, in tree order
+    std::vector<Node *> codes;       // rows and columns, in tree order
     std::vector<RelationCell> cells; // row by row, codes.size() squared
     int textsCounted = 0;
     int textsSortedOut = 0;
@@ -62,7 +62,8 @@ struct CodeRelations
 // Counts the matrix of the codes below root. Each text's catalog is read once; progress (may be
 // null) shows the texts done, and canceled (may be empty) is asked after each text: when it
 // says yes the run stops with canceled set and no figures.
-CodeRelations codeRelations(AnalysisRun &run, const Node *root, ProgressReporter *progress = nullptr,
+CodeRelations codeRelations(AnalysisRun &run, const Node *root,
+                            ProgressReporter *progress = nullptr,
                             const std::function<bool()> &canceled = {});
 
 // A cell's value in a measure; none for the coefficient where plus is 0.

@@ -91,8 +91,7 @@ qint32 CodeLinePicture::positionAt(qreal x) const
 
 QRectF CodeLinePicture::stripRect(int strip) const
 {
-    return QRectF(m_plot.left(), m_plot.top() + (strip + 1) * m_row + 3, m_plot.width(),
-                  m_row - 6);
+    return QRectF(m_plot.left(), m_plot.top() + (strip + 1) * m_row + 3, m_plot.width(), m_row - 6);
 }
 
 QRectF CodeLinePicture::spanRect(int strip, int span) const
@@ -172,8 +171,7 @@ void CodeLinePicture::paint(QPainter &painter, const QRectF &exposed) const
         label(i + 1, strip.code->name(), m_indent[size_t(i)]);
         const QColor color = fromWinColor(strip.code->data.color);
         painter.setBrush(color);
-        painter.setPen(alike(color, m_style.background) ? QPen(m_style.muted, 1)
-                                                        : QPen(Qt::NoPen));
+        painter.setPen(alike(color, m_style.background) ? QPen(m_style.muted, 1) : QPen(Qt::NoPen));
         for (int k = 0; k < int(strip.spans.size()); ++k) {
             const QRectF r = spanRect(i, k);
             if (r.right() >= exposed.left() && r.left() <= exposed.right())

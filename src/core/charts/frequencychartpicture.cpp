@@ -17,19 +17,30 @@ constexpr qreal kMargin = 16;
 constexpr qreal kGap = 8;
 constexpr qreal kPlotWidth = 480;
 
-// An axis end of 1, 2 or 5 times a power of ten at or above maximum, and its step.
-std::pair<double, double> niceAxis(double maximum)
+// The axis's end at or above maximum and its step, 1, 2 or 5 times a power of ten, giving at
+// most five steps; whole steps for counts.
+std::pair<double, double> niceAxis(double maximum, bool whole)
 {
     if (maximum <= 0)
         return {1, 1};
-    const double magnitude = std::pow(10.0, std::floor(std::log10(maximum)));
+    double step = std::pow(10.0, std::floor(std::log10(maximum / 5)));
     for (double f : {1.0, 2.0, 5.0, 10.0}) {
-        const double step = f * magnitude / 5;
-        const double end = std::ceil(maximum / step - 1e-9) * step;
-        if (end / step <= 5.0 + 1e-9)
-            return {end, step};
+        double s = f * step;
+        if (whole)
+            s = std::max(1.0, std::round(s));
+        if (std::ceil(maximum / s - 1e-9) <= 5) {
+            step = s;
+            break;
+        }
     }
-    return {10 * magnitude, 2 * magnitude};
+    return {std::ceil(maximum / step - 1e-9) * step, step};
+}
+
+QString legendText(const CodeFrequencies &f, int group)
+{
+    const int texts = f.groupTexts[size_t(group)];
+    return f.groups[group] + u": "_s + QString::number(texts) +
+           (texts == 1 ? u" text"_s : u" texts"_s);
 }
 
 QString axisText(double v, double step)
@@ -58,7 +69,7 @@ FrequencyChartPicture::FrequencyChartPicture(const CodeFrequencies &frequencies,
             widestFigure = std::max(widestFigure, fm.horizontalAdvance(frequencyText(v, percent)));
         }
     }
-    std::tie(m_axisMaximum, m_step) = niceAxis(maximum);
+    std::tie(m_axisMaximum, m_step) = niceAxis(maximum, !percent);
 
     const int rootLevel = frequencies.root ? frequencies.root->level() : 0;
     const qreal indentStep = fm.horizontalAdvance(u"MM"_s);
@@ -79,8 +90,7 @@ FrequencyChartPicture::FrequencyChartPicture(const CodeFrequencies &frequencies,
     qreal x = kMargin;
     qreal y = titleBottom + kGap;
     for (int g = 0; g < groups; ++g) {
-        const QString label = frequencies.groups[g] + u" ("_s +
-                              QString::number(frequencies.groupTexts[size_t(g)]) + u")"_s;
+        const QString label = legendText(frequencies, g);
         const qreal w = m_line + 4 + fm.horizontalAdvance(label) + kGap * 2;
         if (x > kMargin && x + w > legendRight) {
             x = kMargin;
@@ -127,14 +137,14 @@ QString FrequencyChartPicture::caption() const
         what = u"Texts with the code"_s;
         break;
     }
+    what += u" per value of "_s + m_frequencies.variable;
     if (m_percent)
-        what += m_measure == FrequencyMeasure::Texts ? u", per cent of the group's texts"_s
-                                                     : u", per cent of the group's column"_s;
+        what += m_measure == FrequencyMeasure::Texts ? u", in per cent of the value's texts"_s
+                                                     : u", in per cent of the value's column"_s;
     int texts = 0;
     for (int n : m_frequencies.groupTexts)
         texts += n;
-    what += u" per value of "_s + m_frequencies.variable + u", over "_s + QString::number(texts) +
-            (texts == 1 ? u" text"_s : u" texts"_s);
+    what += u", over "_s + QString::number(texts) + (texts == 1 ? u" text"_s : u" texts"_s);
     if (m_frequencies.textsSortedOut > 0)
         what += u" ("_s + QString::number(m_frequencies.textsSortedOut) + u" sorted out)"_s;
     return what;
@@ -144,8 +154,8 @@ QRectF FrequencyChartPicture::barRect(int code, int group) const
 {
     const double v = value(code, group);
     const qreal width = m_axisMaximum > 0 ? m_plot.width() * v / m_axisMaximum : 0;
-    return QRectF(m_plot.left(), m_plot.top() + code * m_band + kGap * 0.75 + group * m_bar,
-                  width, m_bar - 1);
+    return QRectF(m_plot.left(), m_plot.top() + code * m_band + kGap * 0.75 + group * m_bar, width,
+                  m_bar - 1);
 }
 
 QPoint FrequencyChartPicture::barAt(const QPointF &point) const
@@ -180,8 +190,7 @@ void FrequencyChartPicture::paint(QPainter &painter, const QRectF &exposed) cons
         painter.fillRect(s, seriesColor(g, groups, m_style.dark));
         painter.setPen(m_style.text);
         painter.drawText(QPointF(s.right() + 4, s.center().y() - fm.height() / 2 + fm.ascent()),
-                         m_frequencies.groups[g] + u" ("_s +
-                             QString::number(m_frequencies.groupTexts[size_t(g)]) + u")"_s);
+                         legendText(m_frequencies, g));
     }
 
     // Grid lines and the axis's figures, above and below the plot.
@@ -202,6 +211,10 @@ void FrequencyChartPicture::paint(QPainter &painter, const QRectF &exposed) cons
     const int last = std::clamp(int((exposed.bottom() - m_plot.top()) / m_band) + 1, 0, codes);
     for (int c = first; c < last; ++c) {
         const qreal top = m_plot.top() + c * m_band;
+        if (c > 0) {
+            painter.setPen(QPen(m_style.faint, 1));
+            painter.drawLine(QPointF(kMargin, top), QPointF(m_plot.right(), top));
+        }
         painter.setPen(m_style.text);
         painter.drawText(QPointF(kMargin + m_indent[size_t(c)],
                                  top + m_band / 2 - fm.height() / 2 + fm.ascent()),
@@ -209,15 +222,14 @@ void FrequencyChartPicture::paint(QPainter &painter, const QRectF &exposed) cons
         for (int g = 0; g < groups; ++g) {
             const double v = value(c, g);
             const QRectF r = barRect(c, g);
-            if (v > 0) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(seriesColor(g, groups, m_style.dark));
-                painter.drawRect(r);
-            }
+            if (v <= 0)
+                continue; // the axis's 0 says it
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(seriesColor(g, groups, m_style.dark));
+            painter.drawRect(r);
             painter.setPen(m_style.muted);
-            painter.drawText(
-                QPointF(r.right() + 4, r.center().y() - fm.height() / 2 + fm.ascent()),
-                frequencyText(v, m_percent));
+            painter.drawText(QPointF(r.right() + 4, r.center().y() - fm.height() / 2 + fm.ascent()),
+                             frequencyText(v, m_percent));
         }
     }
     painter.restore();

@@ -9,7 +9,7 @@
 // The code frequencies as grouped bars, one band per code (its name on the left, indented by
 // level) with a bar per group of texts in the group's colour, the figure written beside each
 // bar, an axis with grid lines, and a legend of the groups with their numbers of texts. A
-// figure of 0 has no bar.
+// figure of 0 has neither bar nor figure.
 class FrequencyChartPicture final : public ChartPicture
 {
 public:

@@ -73,8 +73,7 @@ RelationMatrixPicture::RelationMatrixPicture(const CodeRelations &relations,
 
 QString RelationMatrixPicture::title() const
 {
-    return u"Code relations below "_s +
-           (m_relations.root ? nodePath(m_relations.root) : QString());
+    return u"Code relations below "_s + (m_relations.root ? nodePath(m_relations.root) : QString());
 }
 
 QString RelationMatrixPicture::measureCaption() const
@@ -161,8 +160,7 @@ void RelationMatrixPicture::paint(QPainter &painter, const QRectF &exposed) cons
         maxText = QString::number(qint64(std::llround(m_maximum)));
     painter.drawText(QPointF(m_legendRect.left(), tickY),
                      m_measure == RelationMeasure::Coefficient ? u"0.0000"_s : u"0"_s);
-    painter.drawText(QPointF(m_legendRect.right() - fm.horizontalAdvance(maxText), tickY),
-                     maxText);
+    painter.drawText(QPointF(m_legendRect.right() - fm.horizontalAdvance(maxText), tickY), maxText);
     painter.drawText(QPointF(m_legendRect.right() + kGap, m_legendRect.top() + fm.ascent()),
                      u"(the diagonal: each code alone)"_s);
 
@@ -173,10 +171,8 @@ void RelationMatrixPicture::paint(QPainter &painter, const QRectF &exposed) cons
     }
     // The rows and columns in view.
     const QRectF view = exposed.intersected(QRectF(QPointF(0, 0), QSizeF(m_size)));
-    const int firstRow =
-        std::clamp(int((view.top() - m_grid.top()) / m_cell.height()), 0, n - 1);
-    const int lastRow =
-        std::clamp(int((view.bottom() - m_grid.top()) / m_cell.height()), 0, n - 1);
+    const int firstRow = std::clamp(int((view.top() - m_grid.top()) / m_cell.height()), 0, n - 1);
+    const int lastRow = std::clamp(int((view.bottom() - m_grid.top()) / m_cell.height()), 0, n - 1);
     const int firstColumn =
         std::clamp(int((view.left() - m_grid.left()) / m_cell.width()), 0, n - 1);
     const int lastColumn =
@@ -186,9 +182,9 @@ void RelationMatrixPicture::paint(QPainter &painter, const QRectF &exposed) cons
     painter.setPen(m_style.text);
     for (int i = firstRow; i <= lastRow; ++i) {
         const QRectF r = cellRect(i, 0);
-        painter.drawText(QPointF(kMargin + m_indent[size_t(i)],
-                                 r.center().y() - fm.height() / 2 + fm.ascent()),
-                         m_relations.codes[size_t(i)]->name());
+        painter.drawText(
+            QPointF(kMargin + m_indent[size_t(i)], r.center().y() - fm.height() / 2 + fm.ascent()),
+            m_relations.codes[size_t(i)]->name());
     }
     for (int j = firstColumn; j <= lastColumn; ++j) {
         const QRectF r = cellRect(0, j);

@@ -55,9 +55,8 @@ inline QString writeRand(const QString &parent, quint32 seed)
                 segments << s;
         }
         std::sort(segments.begin(), segments.end());
-        ok = ok && morlatest::writeAll(
-                       catalogFileName(folder, u"/t/t%1.txt"_s.arg(t + 1)),
-                       analysistest::catalogBytes(length, segments));
+        ok = ok && morlatest::writeAll(catalogFileName(folder, u"/t/t%1.txt"_s.arg(t + 1)),
+                                       analysistest::catalogBytes(length, segments));
     }
 
     NodeTree tree;

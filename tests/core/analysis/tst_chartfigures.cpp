@@ -7,8 +7,8 @@
 #include "core/analysis/coincidence.h"
 #include "core/catalog/catalog.h"
 #include "core/platform/progress.h"
-#include "core/retrieval/textblockset.h"
 #include "core/project/textfiles.h"
+#include "core/retrieval/textblockset.h"
 #include "support/core/testregistry.h"
 
 #include <QRegularExpression>
@@ -123,9 +123,9 @@ private Q_SLOTS:
         AnalysisRun run(s);
         const CodeRelations r = codeRelations(run, s.tree.topNode());
         QVERIFY2(r.ok(), qPrintable(r.error));
-        QCOMPARE(paths(r.codes), QStringList({u"Rand\\A"_s, u"Rand\\A\\A1"_s,
-                                              u"Rand\\A\\A1\\A1a"_s, u"Rand\\A\\A2"_s,
-                                              u"Rand\\B"_s, u"Rand\\C"_s, u"Rand\\C\\C1"_s}));
+        QCOMPARE(paths(r.codes),
+                 QStringList({u"Rand\\A"_s, u"Rand\\A\\A1"_s, u"Rand\\A\\A1\\A1a"_s,
+                              u"Rand\\A\\A2"_s, u"Rand\\B"_s, u"Rand\\C"_s, u"Rand\\C\\C1"_s}));
 
         // The catalogs of the texts that are not sorted out.
         std::vector<std::unique_ptr<Catalog>> catalogs;
@@ -142,7 +142,8 @@ private Q_SLOTS:
         int meeting = 0;
         for (int i = 0; i < r.size(); ++i) {
             for (int j = i + 1; j < r.size(); ++j)
-                meeting += r.cell(i, j).blocks > 0 && r.codes[size_t(j)]->parent() != r.codes[size_t(i)];
+                meeting +=
+                    r.cell(i, j).blocks > 0 && r.codes[size_t(j)]->parent() != r.codes[size_t(i)];
         }
         QVERIFY(meeting >= 2);
 
@@ -410,9 +411,14 @@ private Q_SLOTS:
         QList<std::array<int, 3>> overlaps;
         for (const CodeLineOverlap &o : line.overlaps)
             overlaps << std::array<int, 3>{o.span.start, o.span.end, o.codes};
-        QCOMPARE(overlaps, (QList<std::array<int, 3>>{
-                               {10, 14, 2}, {15, 20, 3}, {21, 30, 2}, {50, 55, 2}}));
+        QCOMPARE(overlaps,
+                 (QList<std::array<int, 3>>{{10, 14, 2}, {15, 20, 3}, {21, 30, 2}, {50, 55, 2}}));
         QCOMPARE(line.mostCodes, 3);
+        QCOMPARE(csvText(codeLineTable(line), u"\n"_s),
+                 u"code,start,end,characters\n"
+                 u"Study\\Emotions\\Anger,10,20,11\nStudy\\Emotions\\Anger,50,55,6\n"
+                 u"Study\\Emotions\\Joy,15,30,16\nStudy\\Work\\Paid,0,40,41\n"
+                 u"Study\\Work\\Unpaid,50,60,11\n"_s);
     }
 
     void sameCodeTwice_joinsIntoOneStretch()
