@@ -143,11 +143,7 @@ void BM_Retrieval(benchmark::State &state)
         return;
     int files = 0;
     for (auto _ : state) {
-        session.retrievalChain.clear();
-        const int ops[3] = {opOverlap, opPlus, opEnd};
-        for (int i = 0; i < 3; ++i)
-            appendNode(session.retrievalChain, session.tree.findNodeById(c.chain[i]), false,
-                       ops[i]);
+        setCorpusChain(session, c);
         const RetrievalReport r = runRetrieval(session, retrieveText, nullptr);
         if (!r.document) {
             state.SkipWithError("the retrieval stopped");

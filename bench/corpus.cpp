@@ -7,6 +7,7 @@
 #include "core/platform/codepage.h"
 #include "core/platform/rtf/rtfwriter.h"
 #include "core/project/projectlifecycle.h"
+#include "core/project/projectsession.h"
 #include "core/project/textfiles.h"
 #include "core/text/loadedtext.h"
 #include "core/variables/variableschema.h"
@@ -427,4 +428,13 @@ bool writeCorpus(const QString &parentFolder, const CorpusSpec &spec, Corpus *co
         }
     }
     return true;
+}
+
+void setCorpusChain(ProjectSession &session, const Corpus &corpus)
+{
+    session.retrievalChain.clear();
+    const int ops[3] = {opOverlap, opPlus, opEnd};
+    for (int i = 0; i < 3; ++i)
+        appendNode(session.retrievalChain, session.tree.findNodeById(corpus.chain[i]), false,
+                   ops[i]);
 }

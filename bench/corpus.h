@@ -33,6 +33,11 @@ struct Corpus
     qint32 coincidence[2] = {0, 0};
 };
 
+class ProjectSession;
+
+// Makes the corpus's chain the session's retrieval chain: first overlap second plus third.
+void setCorpusChain(ProjectSession &session, const Corpus &corpus);
+
 // Writes the project into parentFolder (which must exist and hold neither "Corpus.mpf" nor
 // "texts"). False, with *error set, when something could not be written.
 bool writeCorpus(const QString &parentFolder, const CorpusSpec &spec, Corpus *corpus,

@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the catalog reader. The reader must never crash or loop; the three
 // orders and their indexes must stay consistent while segments are added and removed; and
-// what it writes must read back to the same catalog.
+// what it writes must read back to the same catalog. The check of a project's catalogs at
+// opening reads the same records: every segment read is among the node identifiers it finds.
 #include "core/catalog/catalog.h"
+#include "core/catalog/cataloglines.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 
 #include <QBuffer>
+#include <QHash>
 
 #include <cstdlib>
 #include <limits>
@@ -57,6 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     Catalog &cat = *r.catalog;
     check(cat);
+
+    QHash<qint64, int> found;
+    cataloglines::forEachRecordNodeId(QByteArrayView(bytes), [&](qint64 id) { ++found[id]; });
+    if (found.value(0) < 1)
+        std::abort();
+    QHash<qint64, int> kept;
+    for (const Segment *s = cat.mainSegment()->nextByBegin(); s; s = s->nextByBegin()) {
+        if (++kept[s->node()->data.id] > found.value(s->node()->data.id))
+            std::abort();
+    }
 
     // Written and read back, the catalog is the same, and a second round changes nothing.
     const QByteArray once = cat.catalogBytes();

@@ -16,6 +16,8 @@ targets=(
     fuzz_dbf:dbf:32768
     fuzz_mdx:mdx:8192
     fuzz_prestructured:prestructured:4096
+    fuzz_zip:zip:16384
+    fuzz_qde:qde:16384
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%%:*}"); done

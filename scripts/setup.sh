@@ -23,6 +23,9 @@ packages=(
     python3 python3-dbf xvfb xauth
     # tests: the SPSS exports are loaded by PSPP
     pspp
+    # tests: the agreement of two coders is checked against scikit-learn's kappa and NLTK's
+    # Krippendorff's alpha
+    python3-sklearn python3-nltk
     # benchmarks: Google Benchmark, unrtf as the yardstick for the RTF reader, and GNU time
     # for the whole-process figures
     libbenchmark-dev unrtf time

@@ -105,8 +105,11 @@ int runCode(const QStringList &args, cli::Io &io)
     // Positions count in the text as the coding window shows it.
     QString text;
     QString error;
-    if (!LoadedText::catalogTextOf(s.file->name(), &text, &error))
+    QString warning;
+    if (!LoadedText::catalogTextOf(s.file->name(), &text, &error, &warning))
         return cli::fail(io, s.file->name() + u" kan ikke åbnes"_s + u": "_s + cli::oneLine(error));
+    if (!warning.isEmpty())
+        s.session.warn(warning);
     const qint32 length = qint32(text.size());
     if (begin < 0 || end < begin || end > length)
         return cli::fail(
@@ -144,8 +147,12 @@ int runUncode(const QStringList &args, cli::Io &io)
     // The text's length when it can be read, as the coding window has it; the catalog needs it
     // only where its main record lacks one.
     QString text;
-    const qint32 length =
-        LoadedText::catalogTextOf(s.file->name(), &text, nullptr) ? qint32(text.size()) : -1;
+    QString warning;
+    const qint32 length = LoadedText::catalogTextOf(s.file->name(), &text, nullptr, &warning)
+                              ? qint32(text.size())
+                              : -1;
+    if (!warning.isEmpty())
+        s.session.warn(warning);
     VariableTableCounter tables(s.folder());
     PendingCounts counter(tables, s.tree, PendingCounts::Mode::Deferred);
     std::unique_ptr<Catalog> cat = openCatalog(s, length, &counter, io);

@@ -31,8 +31,17 @@ int runErase(const QStringList &args, cli::Io &io)
     QString error;
     if (!checkProjectFolderToErase(folder, &error))
         return cli::fail(io, cli::oneLine(error, u"Error"_s));
-    // A project another program has open is not erased under it.
-    if (const auto holder = ProjectLock::holderOf(folder)) {
+    // A project another program has open is not erased under it, and while it is erased no
+    // program may open it.
+    ProjectLock lock;
+    if (yes) {
+        bool inUse = false;
+        if (!lockProjectToErase(lock, folder, &error, &inUse)) {
+            if (inUse)
+                cli::setProjectInUse();
+            return cli::fail(io, cli::oneLine(error) + u" Nothing was erased."_s);
+        }
+    } else if (const auto holder = ProjectLock::holderOf(folder)) {
         cli::setProjectInUse();
         return cli::fail(io, cli::oneLine(ProjectLock::heldMessage(folder, *holder)) +
                                  u" Nothing was erased."_s);
@@ -48,10 +57,12 @@ int runErase(const QStringList &args, cli::Io &io)
     io.out << u"Files\n"_s;
     for (const QString &f : plan.fileLines())
         io.out << f << u'\n';
+    for (const QString &kept : plan.keptTextFiles)
+        io.err << u"morla-cli: not erased: "_s << kept << u'\n';
     if (!yes)
         return 1; // nothing erased: as when the dialog is cancelled
 
-    const ProjectEraseOutcome outcome = eraseProject(plan);
+    const ProjectEraseOutcome outcome = eraseProject(plan, lock);
     for (const QString &left : outcome.left) {
         io.err << u"morla-cli: not erased: "_s << left;
         // A folder stays when it still holds what was not listed (read-only and hidden files,
@@ -65,7 +76,10 @@ int runErase(const QStringList &args, cli::Io &io)
         }
         io.err << u'\n';
     }
-    if (!outcome.erasedAll())
+    for (const QString &deleted : outcome.deletedForGood)
+        io.err << u"morla-cli: there is no trash for "_s << deleted
+               << u"; it was deleted for good\n"_s;
+    if (!outcome.erasedAll() || !plan.keptTextFiles.isEmpty())
         return 1;
     io.out << u"Directory and files erased\n"_s;
     return 0;
@@ -75,5 +89,5 @@ int runErase(const QStringList &args, cli::Io &io)
 
 MORLA_CLI_COMMAND("erase", "PROJECT-FOLDER [--with-texts] [--yes]",
                   "list what erasing the project removes (with --with-texts also its text "
-                  "files); erase it only with --yes",
+                  "files); move it to the trash only with --yes",
                   1, 3, runErase)

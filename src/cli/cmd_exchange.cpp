@@ -45,8 +45,12 @@ int runExportCodebook(const QStringList &args, cli::Io &io)
 int runImportArchive(const QStringList &args, cli::Io &io)
 {
     const ImportResult r = importProjectArchive(absolute(args.at(0)), absolute(args.at(1)));
-    if (!r.ok)
-        return cli::fail(io, u"Error: "_s + r.message + u" Nothing was made."_s);
+    if (!r.ok) {
+        // A message of several lines (what could not be carried over) gets the last word on a
+        // line of its own.
+        const QChar before = r.message.contains(u'\n') ? u'\n' : u' ';
+        return cli::fail(io, u"Error: "_s + r.message + before + u"Nothing was made."_s);
+    }
     for (const QString &line : r.notes)
         io.err << u"morla-cli: note: "_s << line << u'\n';
     for (const QString &line : r.notCarried)

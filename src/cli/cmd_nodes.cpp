@@ -17,12 +17,15 @@ int runTree(const QStringList &args, cli::Io &io)
     const QString nodeFile = ProjectPaths::forFolder(args.at(0)).nodeFile();
     NodeTree tree;
     const NodeFileResult r = readNodeFile(tree, nodeFile);
-    // A partly readable file still prints what was read, then reports where it stopped.
+    // A partly readable file still prints what was read, then says what was wrong: where the
+    // reading stopped, or what it read not as the program writes it (a line cut short, say).
     io.out << nodeFileText(tree.topNode());
     io.out.flush();
+    for (const QString &w : r.warnings)
+        cli::fail(io, cli::oneLine(w));
     if (!r.ok)
         return cli::fail(io, cli::oneLine(r.message));
-    return 0;
+    return r.warnings.isEmpty() ? 0 : 1;
 }
 
 // The tree as the window shows it: the project is opened, so what opening brings back (the

@@ -2,7 +2,6 @@
 // variable table.
 #include "cli/cli.h"
 #include "cli/session.h"
-#include "core/catalog/catalogfilename.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/atomicfile.h"
@@ -158,15 +157,22 @@ int runRemoveFiles(const QStringList &args, cli::Io &io)
     // The catalogs go only once the project no longer holds their texts: a change that fails
     // keeps their codings.
     const QByteArray before = fileBytes(p.nodeFile());
-    QStringList catalogs;
+    QStringList texts;
     for (Node *n : std::as_const(nodes)) {
-        catalogs << catalogFileName(p.folder, n->name());
+        texts << n->name();
         tree.removeNode(n);
     }
     if (const int rc = finishChange(tree, p, before, io))
         return rc;
-    for (const QString &c : std::as_const(catalogs))
-        QFile::remove(c);
+    QStringList countErrors;
+    for (const QString &t : std::as_const(texts)) {
+        if (const QString e = removeTextCatalog(tree, p.folder, t); !e.isEmpty())
+            countErrors << e;
+    }
+    if (!countErrors.isEmpty())
+        return cli::fail(io, u"The text files were taken out of the project, but the coding "
+                             u"counts of their codes could not be lowered: "_s +
+                                 cli::oneLine(countErrors.join(u'\n')));
     return 0;
 }
 
@@ -223,8 +229,9 @@ MORLA_CLI_COMMAND("add-files", "PROJECT-FOLDER TEXT-FILE...",
                   runAddFiles)
 MORLA_CLI_COMMAND(
     "remove-files", "PROJECT-FOLDER TEXT-FILE...",
-    "take text files out of the project (their catalogs go) and bring the files table in line", 2,
-    -1, runRemoveFiles)
+    "take text files out of the project (their catalogs and coding counts go) and bring the "
+    "files table in line",
+    2, -1, runRemoveFiles)
 MORLA_CLI_COMMAND(
     "table", "PROJECT-FOLDER NODE-ID",
     "print a values node's variable table: field names, then one line per row, tab-separated", 2, 2,

@@ -31,6 +31,10 @@ public:
         ++errors;
         m_io.err << u"morla-cli: "_s << cli::oneLine(text, caption) << Qt::endl;
     }
+    void warning(const QString &text) override
+    {
+        m_io.err << u"morla-cli: warning: "_s << cli::oneLine(text) << Qt::endl;
+    }
     int errors = 0;
 
 private:

@@ -12,8 +12,11 @@ int runText(const QStringList &args, cli::Io &io)
 {
     QString text;
     QString error;
-    if (!LoadedText::catalogTextOf(args.at(0), &text, &error))
+    QString warning;
+    if (!LoadedText::catalogTextOf(args.at(0), &text, &error, &warning))
         return cli::fail(io, error);
+    if (!warning.isEmpty())
+        io.err << u"morla-cli: warning: "_s << cli::oneLine(warning) << Qt::endl;
     io.out << text;
     io.out.flush();
     return 0;

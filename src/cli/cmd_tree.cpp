@@ -262,5 +262,5 @@ MORLA_CLI_COMMAND("delete", "PROJECT-FOLDER NODE-ID [--lower]",
                   2, 3, runDelete)
 MORLA_CLI_COMMAND("reindex", "PROJECT-FOLDER",
                   "bring every catalog in line with the node tree: codings of deleted nodes go, "
-                  "the rest follow the tree's order, the files table's counts are refreshed",
+                  "the rest follow the tree's order, and every coding count is counted anew",
                   1, 1, runReindex)

@@ -153,6 +153,86 @@ private Q_SLOTS:
         QCOMPARE(r.out, u" 0 \t-1 \t0 \t0 \t-1 \t-1 \tAlpha\r\n"_s);
         QVERIFY(!QFile::exists(p.catalogPath()));
     }
+
+    // A code name outside cp1252 makes the catalog UTF-8 behind a byte-order mark. The check of
+    // the catalogs at opening reads it as the catalog reader does: the mark is not a number, and
+    // the text's length (3, the identifier of the second text) is no node of the catalog.
+    void codeNameOutsideCp1252_textsStayTexts()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(u"a.txt"_s);
+        const QString b = dir.filePath(u"b.txt"_s);
+        morlatest::writeAll(a, "abc");
+        morlatest::writeAll(b, "Hi");
+        const QString folder = dir.filePath(u"P.mpf"_s);
+        QCOMPARE(morlaCli({u"new"_s, dir.path(), u"P"_s, a, b}).status, 0);
+        const Run added = morlaCli({u"add-node"_s, folder, u"1"_s, u"x"_s, u"--side"_s});
+        QCOMPARE(added.status, 0);
+        const QString id = added.out.trimmed();
+        QCOMPARE(morlaCli({u"rename"_s, folder, id, u"Гнев"_s}).status, 0);
+        Run r = morlaCli({u"code"_s, folder, a, u"0"_s, u"2"_s, id});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(morlatest::readAll(catalogFileName(folder, a)).startsWith("\xEF\xBB\xBF"));
+
+        r = morlaCli({u"print-tree"_s, folder});
+        QVERIFY2(r.status == 0 && r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY2(!r.out.contains(u"Lost node"_s), qPrintable(r.out));
+        // A writing command stores the tree as it was: both texts under files, nothing added.
+        QCOMPARE(morlaCli({u"add-node"_s, folder, id, u"y"_s, u"--side"_s}).status, 0);
+        NodeTree tree;
+        QVERIFY(readNodeFile(tree, folder + u"/P.nod"_s).ok);
+        QCOMPARE(tree.filesNode()->childCount(), 2);
+        QCOMPARE(tree.filesNode()->child(1)->name(), b);
+        QCOMPARE(tree.topNode()->childCount(), 3); // files, Гнев, y
+        QCOMPARE(tree.findNodeById(id.toInt())->name(), u"Гнев"_s);
+    }
+
+    // A segment memo left by a removed segment is not taken by the segment that gets its number
+    // next; the memos of segments still there stay theirs.
+    void code_afterUncode_newSegmentGetsNoOldMemo()
+    {
+        Project p;
+        QCOMPARE(morlaCli({u"code"_s, p.folder, p.text, u"0"_s, u"5"_s, u"3"_s}).out, u"1\n"_s);
+        QCOMPARE(morlaCli({u"code"_s, p.folder, p.text, u"10"_s, u"20"_s, u"3"_s}).out, u"2\n"_s);
+        const QString memos = p.folder + u"/memo2/"_s;
+        QVERIFY(QDir().mkpath(memos));
+        QVERIFY(morlatest::writeAll(memos + u"mem00001.rtf"_s, "{\\rtf1 first\\par}"));
+        QVERIFY(morlatest::writeAll(memos + u"mem00002.rtf"_s, "{\\rtf1 second\\par}"));
+        QCOMPARE(morlaCli({u"uncode"_s, p.folder, p.text, u"2"_s}).status, 0);
+        const Run r = morlaCli({u"code"_s, p.folder, p.text, u"30"_s, u"40"_s, u"5"_s});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.out, u"2\n"_s);
+        QVERIFY(!QFileInfo::exists(memos + u"mem00002.rtf"_s));
+        QCOMPARE(morlatest::readAll(memos + u"unattached-mem00002.rtf"_s),
+                 QByteArray("{\\rtf1 second\\par}"));
+        QCOMPARE(morlatest::readAll(memos + u"mem00001.rtf"_s), QByteArray("{\\rtf1 first\\par}"));
+    }
+
+    // The counts of a values node's codes: reindex counts them anew from every catalog (after a
+    // kill between a catalog's write and its counts, say), and taking a text out lowers them by
+    // its codings.
+    void valuesCounts_reindexRecounts_removeFilesLowers()
+    {
+        Project p;
+        const QString second = p.dir.filePath(u"interview2.txt"_s);
+        morlatest::writeAll(second, "Another interview.\n");
+        QCOMPARE(morlaCli({u"add-files"_s, p.folder, second}).status, 0);
+        for (const QString &t : {p.text, p.text, second})
+            QCOMPARE(morlaCli({u"code"_s, p.folder, t, u"0"_s, u"5"_s, u"5"_s}).status, 0);
+        QCOMPARE(p.numCod(4, u"Paid"_s), 3);
+        {
+            VariableTable t(variableTablePath(p.folder, 4));
+            QVERIFY(t.open());
+            QVERIFY(t.setNumCod(t.findRowByName(u"Paid"_s), 7));
+        }
+        Run r = morlaCli({u"reindex"_s, p.folder});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(p.numCod(4, u"Paid"_s), 3);
+        r = morlaCli({u"remove-files"_s, p.folder, p.text});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(p.numCod(4, u"Paid"_s), 1);
+        QVERIFY(!QFileInfo::exists(p.catalogPath()));
+    }
 };
 
 MORLA_TEST(TestCodingCli)

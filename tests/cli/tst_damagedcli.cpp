@@ -105,6 +105,18 @@ private Q_SLOTS:
         QTest::newRow("text became binary")
             << u"text binary"_s << QStringList{u"retrieve"_s, u"4"_s} << 0
             << u"t1.txt holds no text"_s;
+        QTest::newRow("files table miscounted, rebuilt")
+            << u"table miscounted"_s << QStringList{u"remove-files"_s, u"T2"_s} << 0
+            << u"the header counts 1 records, but the file holds 2"_s;
+        QTest::newRow("node file cut inside its last line, printed")
+            << u"node file cut"_s << QStringList{u"tree"_s} << 1
+            << u"line 6: the file ends inside this line"_s;
+        QTest::newRow("rich text cut, coded")
+            << u"rich text cut"_s << QStringList{u"code"_s, u"T1"_s, u"1"_s, u"3"_s, u"4"_s} << 0
+            << u"t1.txt ends before its groups are closed"_s;
+        QTest::newRow("rich text cut, retrieved")
+            << u"rich text cut"_s << QStringList{u"retrieve"_s, u"4"_s} << 0
+            << u"t1.txt ends before its groups are closed"_s;
         QTest::newRow("memo folder is a file")
             << u"memo file"_s << QStringList{u"retrieve"_s, u"--memos"_s, u"4"_s} << 0
             << u"memo2 of the text"_s;
@@ -162,12 +174,23 @@ private Q_SLOTS:
                               7);
             binary += QByteArray(200, '\0') + "garbage";
             morlatest::writeAll(p.t1, binary);
+        } else if (damage == u"table miscounted"_s) {
+            damaged = table;
+            damaged[4] = 1; // the record count, 2 as written
+            morlatest::writeAll(p.path(u"db1.dbf"_s), damaged);
+        } else if (damage == u"node file cut"_s) {
+            damaged = nod.left(nod.lastIndexOf("Work") + 2);
+            morlatest::writeAll(p.path(u"P.nod"_s), damaged);
+        } else if (damage == u"rich text cut"_s) {
+            morlatest::writeAll(p.t1, "{\\rtf1\\ansi First line of the interview.\\par Second "
+                                      "line, about work and pay.\\par Third line.");
         } else if (damage == u"memo file"_s) {
             QDir(p.path(u"memo2"_s)).removeRecursively();
             morlatest::writeAll(p.path(u"memo2"_s), "not a folder");
         }
 
         args.replaceInStrings(u"T1"_s, p.t1);
+        args.replaceInStrings(u"T2"_s, p.t2);
         args.insert(1, p.folder);
         const QByteArray nodBefore = morlatest::readAll(p.path(u"P.nod"_s));
         const morlatest::ProgramRun r = morlaCli(args);
@@ -233,9 +256,24 @@ private Q_SLOTS:
             QCOMPARE(morlatest::readAll(p.path(u"db1.dbf"_s)), damaged);
         } else if (damage == u"memo file"_s) {
             QCOMPARE(morlatest::readAll(p.path(u"memo2"_s)), QByteArray("not a folder"));
+        } else if (damage == u"table miscounted"_s) {
+            // The table is rebuilt without the text taken out, the file as it was kept beside.
+            const QStringList kept = QDir(p.folder).entryList({u"db1.dbf.damaged-*"_s});
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(morlatest::readAll(p.path(kept.first())), damaged);
+            const QString rows = morlaCli({u"table"_s, p.folder, u"1"_s}).out;
+            QVERIFY2(rows.contains(p.t1) && !rows.contains(p.t2), qPrintable(rows));
+        } else if (damage == u"node file cut"_s) {
+            // What could be read is printed, up to the name cut short.
+            QVERIFY2(r.out.contains(u" Anger\r\n"_s) && r.out.endsWith(u" Wo\r\n"_s),
+                     qPrintable(r.out));
+            QCOMPARE(morlatest::readAll(p.path(u"P.nod"_s)), damaged);
+        } else if (damage == u"rich text cut"_s && args.first() == u"retrieve"_s) {
+            QVERIFY2(r.out.contains(u"of the interview"_s), qPrintable(r.out));
         }
         if (damage != u"catalog cut"_s && damage != u"code line lost"_s &&
-            damage != u"parent line lost"_s)
+            damage != u"parent line lost"_s &&
+            !(damage == u"rich text cut"_s && args.first() == u"code"_s))
             QCOMPARE(morlatest::readAll(p.catalog1()), catalog);
         const morlatest::ProgramRun tree = morlaCli({u"print-tree"_s, p.folder});
         QCOMPARE(tree.status, 0);

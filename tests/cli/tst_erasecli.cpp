@@ -1,8 +1,10 @@
+#include "core/project/projectlock.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,10 +20,16 @@ struct Run
     QString err;
 };
 
+// Runs erase in workDir, which is also the home folder: what goes to the trash goes to
+// <workDir>/.local/share/Trash, never to the user's own.
 Run eraseCli(const QStringList &args, const QString &workDir)
 {
     QProcess p;
     p.setWorkingDirectory(workDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, workDir);
+    env.remove(u"XDG_DATA_HOME"_s);
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(MORLA_CLI), QStringList{u"erase"_s} + args);
     Run r;
     if (!p.waitForFinished(60000))
@@ -42,7 +50,8 @@ QString makeProject(const QString &root, const QString &text)
                                                  text.toUtf8() + "\r\n");
     morlatest::writeAll(p + u"/db1.dbf"_s, "t");
     morlatest::writeAll(p + u"/memo2/mem00001.rtf"_s, "m");
-    morlatest::writeAll(text, "text");
+    if (!QFileInfo::exists(text))
+        morlatest::writeAll(text, "text");
     return p;
 }
 
@@ -84,6 +93,59 @@ private Q_SLOTS:
         QCOMPARE(r.out, expected + u"Directory and files erased\n"_s);
         QVERIFY(!QFile::exists(p));
         QCOMPARE(QFile::exists(text), !withTexts);
+        // All of it can be restored from the trash, the project folder whole.
+        const QString trash = dir.filePath(u".local/share/Trash/files"_s);
+        QCOMPARE(morlatest::readAll(trash + u"/Alpha.mpf/memo2/mem00001.rtf"_s), QByteArray("m"));
+        QCOMPARE(QFile::exists(trash + u"/a.rtf"_s), withTexts);
+    }
+
+    // A text file that is read-only, a link, or reached through a linked folder is never
+    // erased, and erase says which stayed and why.
+    void erase_withTexts_keepsProtectedTexts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("read-only") << u"read-only"_s << u"it is read-only"_s;
+        QTest::newRow("link") << u"link"_s << u"it is a symbolic link"_s;
+        QTest::newRow("linked folder")
+            << u"linked folder"_s << u"it is reached through the symbolic link "_s;
+    }
+    void erase_withTexts_keepsProtectedTexts()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString named = morlatest::makeProtectedText(dir.path(), kind);
+        QVERIFY(!named.isEmpty());
+        const QString p = makeProject(dir.path(), named);
+        const Run r = eraseCli({p, u"--with-texts"_s, u"--yes"_s}, dir.path());
+        QCOMPARE(r.status, 1); // something stayed
+        QVERIFY2(r.err.startsWith(u"morla-cli: not erased: "_s + named + u": "_s + why),
+                 qPrintable(r.err));
+        QVERIFY(!r.out.contains(named));
+        QVERIFY(!QFile::exists(p));
+        QCOMPARE(morlatest::readAll(dir.filePath(u"Texts/a.rtf"_s)), QByteArray("a"));
+        QVERIFY(QFileInfo(named).exists());
+    }
+
+    // While erase runs it holds the project's lock; a project another program holds is not
+    // erased, listed or not.
+    void erase_projectInUse_refusedWithStatus3()
+    {
+        QTemporaryDir dir;
+        const QString p = makeProject(dir.path(), dir.filePath(u"a.rtf"_s));
+        ProjectLock other;
+        LockHolder holder;
+        QString error;
+        QCOMPARE(other.acquire(p, &holder, &error), ProjectLock::Outcome::Taken);
+        for (const QStringList &args : {QStringList{p}, QStringList{p, u"--yes"_s}}) {
+            const Run r = eraseCli(args, dir.path());
+            QCOMPARE(r.status, 3);
+            QVERIFY2(r.err.contains(u"is in use by"_s) && r.err.contains(u"Nothing was erased."_s),
+                     qPrintable(r.err));
+            QCOMPARE(r.out, QString());
+        }
+        QVERIFY(QFile::exists(p + u"/memo2/mem00001.rtf"_s));
     }
 
     void erase_readOnlyFile_leftAndNoSuccess()

@@ -2,8 +2,12 @@
 #include "support/core/testutil.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +38,8 @@ private Q_SLOTS:
         QCOMPARE(cli({u"code"_s, folder, text, u"5"_s, u"17"_s, u"4"_s}).status, 0);
         QCOMPARE(cli({u"variables-add"_s, folder, u"1"_s, u"Age"_s, u"0"_s}).status, 0);
         QCOMPARE(cli({u"set-value"_s, folder, u"1"_s, text, u"Age"_s, u"31"_s}).status, 0);
+        // The counts as reindexing writes them: the main segment and the one coding.
+        QCOMPARE(cli({u"reindex"_s, folder}).status, 0);
 
         const QString file = dir.filePath(u"a.qdpx"_s);
         morlatest::ProgramRun r = cli({u"export-qdpx"_s, folder, file});
@@ -57,9 +63,95 @@ private Q_SLOTS:
         QVERIFY2(catalog.contains(u" 5 \t17 \t4 \t"_s), qPrintable(catalog));
         QCOMPARE(cli({u"catalog"_s, imported, back + u"/Alpha_texts/a.txt"_s}).out, catalog);
         const QString table = cli({u"table"_s, folder, u"1"_s}).out;
-        QVERIFY2(table.endsWith(u"\t1\t31\n"_s), qPrintable(table));
-        QCOMPARE(cli({u"table"_s, imported, u"1"_s}).out.section(u'\t', -2),
-                 table.section(u'\t', -2));
+        QVERIFY2(table.endsWith(u"\t2\t31\n"_s), qPrintable(table));
+        const QString importedTable = cli({u"table"_s, imported, u"1"_s}).out;
+        QCOMPARE(importedTable.section(u'\t', -2), table.section(u'\t', -2));
+        // The import counts as reindexing does.
+        QCOMPARE(cli({u"reindex"_s, imported}).status, 0);
+        QCOMPARE(cli({u"table"_s, imported, u"1"_s}).out, importedTable);
+    }
+
+    // A text or memo that is no regular file, or larger than a text may be, is left out with
+    // the reason; it is never read (a FIFO would block for ever, /dev/zero never end).
+    void export_textOrMemoNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("replaced"); // "text" or "memo"
+        QTest::addColumn<QString>("by");       // "fifo", "zero" (a link to /dev/zero), "sparse"
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text: FIFO") << u"text"_s << u"fifo"_s << u"not a regular file"_s;
+        QTest::newRow("memo: FIFO") << u"memo"_s << u"fifo"_s << u"not a regular file"_s;
+        QTest::newRow("text: link to /dev/zero")
+            << u"text"_s << u"zero"_s << u"not a regular file"_s;
+        QTest::newRow("memo: link to /dev/zero")
+            << u"memo"_s << u"zero"_s << u"not a regular file"_s;
+        QTest::newRow("text: 2 GB sparse file")
+            << u"text"_s << u"sparse"_s << u"more than the 64.0 MB a text may have"_s;
+        QTest::newRow("memo: 2 GB sparse file")
+            << u"memo"_s << u"sparse"_s << u"more than the 64.0 MB a text may have"_s;
+    }
+    void export_textOrMemoNoRegularFile()
+    {
+        QFETCH(QString, replaced);
+        QFETCH(QString, by);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString text = dir.filePath(u"a.txt"_s);
+        const QString other = dir.filePath(u"b.txt"_s);
+        morlatest::writeAll(text, "Eins zwei\r\n");
+        morlatest::writeAll(other, "drei\r\n");
+        QCOMPARE(cli({u"new"_s, dir.path(), u"Alpha"_s, text, other}).status, 0);
+        const QString folder = dir.filePath(u"Alpha.mpf"_s);
+        // The memo of the text a.txt (node 2).
+        const QString path = replaced == u"text"_s ? text : folder + u"/NodeMemo2.rtf"_s;
+        QFile::remove(path);
+        if (by == u"fifo"_s)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        else if (by == u"zero"_s)
+            QVERIFY(QFile::link(u"/dev/zero"_s, path));
+        else {
+            QFile sparse(path);
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize(qint64(2) << 30));
+        }
+        const QString file = dir.filePath(u"a.qdpx"_s);
+        const morlatest::ProgramRun r = cli({u"export-qdpx"_s, folder, file});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains(path) && r.err.contains(reason), qPrintable(r.err));
+        QCOMPARE(r.out.section(u'\n', 1, 1).section(u',', 1, 1),
+                 replaced == u"text"_s ? u" 1 texts"_s : u" 2 texts"_s);
+    }
+
+    // An archive none of whose texts can be carried over makes no project: the reasons, then
+    // "Nothing was made.", and exit status 1.
+    void import_noTextCarried_fails()
+    {
+        QTemporaryDir dir;
+        const QString text = dir.filePath(u"a.txt"_s);
+        morlatest::writeAll(text, "Eins zwei\r\n");
+        QCOMPARE(cli({u"new"_s, dir.path(), u"Alpha"_s, text}).status, 0);
+        const QString file = dir.filePath(u"a.qdpx"_s);
+        QCOMPARE(cli({u"export-qdpx"_s, dir.filePath(u"Alpha.mpf"_s), file}).status, 0);
+        // The archive without its texts: project.qde alone.
+        QProcess strip;
+        strip.start(u"python3"_s, {u"-c"_s,
+                                   u"import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1])\n"
+                                   u"q=z.read('project.qde')\nz.close()\n"
+                                   u"zipfile.ZipFile(sys.argv[1],'w').writestr('project.qde',q)"_s,
+                                   file});
+        if (!strip.waitForStarted())
+            QSKIP("python3 is not installed");
+        QVERIFY(strip.waitForFinished());
+        QCOMPARE(strip.exitCode(), 0);
+        const QString back = dir.filePath(u"back"_s);
+        QDir().mkpath(back);
+        const morlatest::ProgramRun r = cli({u"import-qdpx"_s, file, back});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.startsWith(u"morla-cli: Error: None of the archive's 1 texts could be "
+                                  u"carried over:\nThe text \"a.txt\" and its codings: "_s),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.endsWith(u"\nNothing was made.\n"_s), qPrintable(r.err));
+        QCOMPARE(QDir(back).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void errors_messageAndStatus_data()

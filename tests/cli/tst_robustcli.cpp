@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -115,7 +116,9 @@ private Q_SLOTS:
         const int paidBefore = p.numCod(4, u"Paid"_s);
         const int fileBefore = p.numCod(1, p.text);
         const QMap<QString, QByteArray> before = p.files();
-        QVERIFY(disk.fill());
+        // Room for the lock file alone: the command takes the project, and its change finds
+        // no room.
+        QVERIFY(disk.fill(4096));
         args.insert(1, p.folder);
         args.replaceInStrings(u"TEXT"_s, p.text);
         args.replaceInStrings(u"SECOND"_s, p.secondText);
@@ -126,6 +129,78 @@ private Q_SLOTS:
         disk.makeRoom();
         QCOMPARE(p.numCod(4, u"Paid"_s), paidBefore);
         QCOMPARE(p.numCod(1, p.text), fileBefore);
+    }
+
+    // Without room for the lock file no command changes the project, even one whose change
+    // would need no room (a value written in place): another could be changing it unseen. A
+    // command that only reads works, and says that it holds no lock.
+    void fullDisk_noRoomForTheLock_writersRefuseReadersRead_data()
+    {
+        QTest::addColumn<QStringList>("args"); // after the project folder
+        QTest::addColumn<int>("status");
+        QTest::newRow("set-value")
+            << QStringList{u"set-value"_s, u"4"_s, u"Paid"_s, u"Note"_s, u"new"_s} << 1;
+        QTest::newRow("uncode") << QStringList{u"uncode"_s, u"TEXT"_s, u"1"_s} << 1;
+        QTest::newRow("print-tree") << QStringList{u"print-tree"_s} << 0;
+        QTest::newRow("retrieve") << QStringList{u"retrieve"_s, u"5"_s} << 0;
+    }
+    void fullDisk_noRoomForTheLock_writersRefuseReadersRead()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        morlatest::FullDisk disk(512);
+        MORLA_REQUIRE_FULL_DISK(disk);
+        Project p(disk.path());
+        QCOMPARE(morlaCli({u"variables-add"_s, p.folder, u"4"_s, u"Note"_s, u"20"_s}).status, 0);
+        const QMap<QString, QByteArray> before = p.files();
+        QVERIFY(disk.fill());
+        args.insert(1, p.folder);
+        args.replaceInStrings(u"TEXT"_s, p.text);
+        const Run r = morlaCli(args);
+        QVERIFY2(r.status == status, qPrintable(r.err));
+        QVERIFY2(r.err.contains(u"morla.lock"_s) && r.err.contains(u"No space left on device"_s),
+                 qPrintable(r.err));
+        if (status != 0)
+            QVERIFY2(r.err.contains(u"Nothing was changed."_s), qPrintable(r.err));
+        else
+            QVERIFY2(!r.out.isEmpty(), qPrintable(r.err));
+        QCOMPARE(p.files(), before);
+    }
+
+    // A project is made whole or not at all: on a disk that fills on the way nothing is left,
+    // and once there is room the same project is made and opens.
+    void fullDisk_newProjectAllOrNothing()
+    {
+        morlatest::FullDisk disk(512);
+        MORLA_REQUIRE_FULL_DISK(disk);
+        QTemporaryDir texts;
+        const QString text = texts.filePath(u"a.txt"_s);
+        QVERIFY(morlatest::writeAll(text, "Some text.\n"));
+        const QString folder = disk.filePath(u"P.mpf"_s);
+        int failed = 0;
+        int made = 0;
+        for (int pages = 0; pages <= 8; ++pages) {
+            QVERIFY(disk.fill(pages * 4096));
+            const QStringList before =
+                QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            Run r = morlaCli({u"new"_s, disk.path(), u"P"_s, text});
+            if (r.status != 0) {
+                ++failed;
+                QVERIFY2(r.err.contains(u"P.mpf"_s), qPrintable(r.err));
+                QCOMPARE(QDir(disk.path())
+                             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                         before);
+            } else {
+                ++made;
+                r = morlaCli({u"print-tree"_s, folder});
+                QVERIFY2(r.status == 0 && r.out.contains(text), qPrintable(r.err));
+                QVERIFY(QDir(folder).removeRecursively());
+            }
+            disk.makeRoom();
+        }
+        QVERIFY(failed > 0 && made > 0);
+        QCOMPARE(morlaCli({u"new"_s, disk.path(), u"P"_s, text}).status, 0);
+        QVERIFY(QFileInfo::exists(folder + u"/P.nod"_s));
     }
 
     // A read never writes: not an index that is out of date, which it reports.
@@ -162,37 +237,74 @@ private Q_SLOTS:
         }
     }
 
-    // A project file that is a link is never written through, whatever the command.
+    // A project file that is a link is never written through, whatever the command; nor is a
+    // file marked read-only replaced, nor a file with a second name (a hard link) written in
+    // place or replaced.
     void linkInProject_refusedNamingIt_data()
     {
+        QTest::addColumn<QString>("kind"); // symbolic, hard or read-only
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("node file") << u"Alpha.nod"_s << QStringList{u"rename"_s, u"3"_s, u"Rage"_s};
-        QTest::newRow("catalog") << u"CATALOG"_s
-                                 << QStringList{u"code"_s, u"TEXT"_s, u"0"_s, u"20"_s, u"3"_s};
-        QTest::newRow("table") << u"db4.dbf"_s
-                               << QStringList{u"variables-add"_s, u"4"_s, u"Age"_s, u"0"_s};
+        const QStringList rename{u"rename"_s, u"3"_s, u"Rage"_s};
+        const QStringList code{u"code"_s, u"TEXT"_s, u"0"_s, u"20"_s, u"3"_s};
+        const QStringList rebuild{u"variables-add"_s, u"4"_s, u"Age"_s, u"0"_s};
+        const QStringList inPlace{u"set-value"_s, u"4"_s, u"Paid"_s, u"Note"_s, u"new"_s};
+        QTest::newRow("node file") << u"symbolic"_s << u"Alpha.nod"_s << rename;
+        QTest::newRow("catalog") << u"symbolic"_s << u"CATALOG"_s << code;
+        QTest::newRow("table") << u"symbolic"_s << u"db4.dbf"_s << rebuild;
+        QTest::newRow("node file, hard link") << u"hard"_s << u"Alpha.nod"_s << rename;
+        QTest::newRow("catalog, hard link") << u"hard"_s << u"CATALOG"_s << code;
+        QTest::newRow("table rebuilt, hard link") << u"hard"_s << u"db4.dbf"_s << rebuild;
+        QTest::newRow("table row, hard link") << u"hard"_s << u"db4.dbf"_s << inPlace;
+        QTest::newRow("node file, read-only") << u"read-only"_s << u"Alpha.nod"_s << rename;
+        QTest::newRow("catalog, read-only") << u"read-only"_s << u"CATALOG"_s << code;
+        QTest::newRow("table rebuilt, read-only") << u"read-only"_s << u"db4.dbf"_s << rebuild;
+        QTest::newRow("table row, read-only") << u"read-only"_s << u"db4.dbf"_s << inPlace;
     }
     void linkInProject_refusedNamingIt()
     {
+        QFETCH(QString, kind);
         QFETCH(QString, file);
         QFETCH(QStringList, args);
         QTemporaryDir dir;
         Project p(dir.path());
+        if (args.first() == u"set-value"_s)
+            QCOMPARE(morlaCli({u"variables-add"_s, p.folder, u"4"_s, u"Note"_s, u"20"_s}).status,
+                     0);
         const QString inProject = file == u"CATALOG"_s ? p.catalogPath() : p.path(file);
         const QString outside = dir.filePath(u"users-own-file"_s);
-        QVERIFY(QFile::rename(inProject, outside));
-        QVERIFY(QFile::link(outside, inProject));
-        const QByteArray before = morlatest::readAll(outside);
+        const QByteArray before = morlatest::readAll(inProject);
+        if (kind == u"symbolic"_s) {
+            QVERIFY(QFile::rename(inProject, outside));
+            QVERIFY(QFile::link(outside, inProject));
+        } else if (kind == u"hard"_s) {
+            QCOMPARE(::link(QFile::encodeName(inProject).constData(),
+                            QFile::encodeName(outside).constData()),
+                     0);
+        } else {
+            QVERIFY(QFile::setPermissions(inProject,
+                                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
         args.insert(1, p.folder);
         args.replaceInStrings(u"TEXT"_s, p.text);
         const Run r = morlaCli(args);
         QCOMPARE(r.status, 1);
-        QVERIFY2(r.err.contains(QFileInfo(inProject).fileName()) &&
-                     r.err.contains(u"symbolic link"_s),
+        const QString why = kind == u"symbolic"_s ? u"symbolic link"_s
+                            : kind == u"hard"_s   ? u"hard links"_s
+                                                  : u"read-only"_s;
+        QVERIFY2(r.err.contains(QFileInfo(inProject).fileName()) && r.err.contains(why),
                  qPrintable(r.err));
-        QCOMPARE(morlatest::readAll(outside), before);
-        QVERIFY(QFileInfo(inProject).isSymLink());
+        if (kind == u"symbolic"_s) {
+            QCOMPARE(morlatest::readAll(outside), before);
+            QVERIFY(QFileInfo(inProject).isSymLink());
+        } else {
+            QCOMPARE(morlatest::readAll(inProject), before);
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(inProject).constData(), &st), 0);
+            QCOMPARE(st.st_nlink, nlink_t(kind == u"hard"_s ? 2 : 1));
+            if (kind == u"hard"_s)
+                QCOMPARE(morlatest::readAll(outside), before);
+        }
     }
 
     void names_aTableCannotHold_refused()

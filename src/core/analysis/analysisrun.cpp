@@ -8,7 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-std::unique_ptr<Catalog> AnalysisRun::openCatalog(Node *file, QString *error) const
+std::unique_ptr<Catalog> AnalysisRun::openCatalog(Node *file, QString *error,
+                                                  QStringList *warnings) const
 {
     session.currentTextFile = file->name();
     session.currentFileNode = file;
@@ -18,6 +19,8 @@ std::unique_ptr<Catalog> AnalysisRun::openCatalog(Node *file, QString *error) co
     context.projectFolder = session.projectFolder;
     context.createMissing = false;
     Catalog::OpenResult r = Catalog::openCatalog(context, file, -1, false);
+    if (warnings)
+        *warnings << r.warnings;
     if (!r.catalog || !r.message.isEmpty()) {
         // A catalog read only in part would give wrong counts.
         *error = r.caption.isEmpty() ? r.message : r.caption + u": "_s + r.message;

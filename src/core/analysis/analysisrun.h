@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -39,8 +40,10 @@ struct AnalysisRun
 
     // Makes file the current text file, shows its path and opens its catalog without changing
     // anything on disk (a text never coded gets an empty catalog in memory). Null, with *error
-    // saying why and naming the catalog file, when the catalog cannot be read.
-    std::unique_ptr<Catalog> openCatalog(Node *file, QString *error) const;
+    // saying why and naming the catalog file, when the catalog cannot be read. Records that
+    // were left out or look wrong are added to *warnings when it is given.
+    std::unique_ptr<Catalog> openCatalog(Node *file, QString *error,
+                                         QStringList *warnings = nullptr) const;
 };
 
 // True when node owns an open variable table (a values node).

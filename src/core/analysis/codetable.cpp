@@ -72,8 +72,12 @@ void appendVariables(QStringList &lines, const AnalysisRun &run, const Node *sel
             heading += u' ' + fields[c].name.rightJustified(10);
         lines << heading << QString();
         const Node *child = selected->hasChildren() ? selected->child(0) : nullptr;
+        // The files node's rows name texts by their paths, shown by file name; the values of
+        // any other node are names as they stand ("18/25").
+        const bool paths = selected->data.id == filesNodeId;
         for (int row = 0; row < table.rowCount(); ++row) {
-            const QString name = fileNameOf(table.value(row, 2).toString());
+            const QString value = table.value(row, 2).toString();
+            const QString name = paths ? fileNameOf(value) : value;
             QString line = u' ' + leftCut((isPassive(child) ? u"\u00F8 "_s : u"  "_s) + name, 20);
             for (int c = from; c < to; ++c) {
                 const QVariant v = table.value(row, c);

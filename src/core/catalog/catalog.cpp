@@ -2,6 +2,7 @@
 
 #include "core/catalog/catalogfilename.h"
 #include "core/catalog/codingcounter.h"
+#include "core/catalog/segmentmemo.h"
 #include "core/nodes/nodetree.h"
 
 #include <QDir>
@@ -133,10 +134,40 @@ Segment *Catalog::addSegment(qint32 begin, qint32 end, Node *node, QString *erro
     ++m_segmentCount;
     if (m_levelBatches == 0)
         assignLevels();
-    const QString countError = updateCounts(node, +1);
+    QString countError = updateCounts(node, +1);
+    if (const QString memoError = setAsideStaleMemo(s->number()); !memoError.isEmpty())
+        countError += (countError.isEmpty() ? QString() : u"\n"_s) + memoError;
     if (error)
         *error = countError;
     return s;
+}
+
+QString Catalog::setAsideStaleMemo(qint32 number)
+{
+    if (m_context.projectFolder.isEmpty())
+        return {};
+    // The memo folder is listed once, at the first new segment: every memo there with a number
+    // from the next one on belongs to no segment of the catalog as it was read. The program
+    // writes memos only for numbers it has given out since, so the list stays true.
+    if (!m_staleMemosListed) {
+        m_staleMemosListed = true;
+        const QDir folder(segmentMemoFolder(m_context.projectFolder, m_fileNode->data.id));
+        const QStringList names = folder.entryList({u"mem*.rtf"_s}, QDir::Files);
+        for (const QString &name : names) {
+            bool ok = false;
+            const qint32 n = name.mid(3, name.size() - 7).toInt(&ok);
+            if (ok && n >= number && segmentMemoFileName(n) == name)
+                m_staleMemoNumbers.push_back(n);
+        }
+        std::sort(m_staleMemoNumbers.begin(), m_staleMemoNumbers.end());
+    }
+    const auto it = std::lower_bound(m_staleMemoNumbers.begin(), m_staleMemoNumbers.end(), number);
+    if (it == m_staleMemoNumbers.end() || *it != number)
+        return {};
+    m_staleMemoNumbers.erase(it);
+    QString error;
+    setAsideStaleSegmentMemo(m_context.projectFolder, m_fileNode->data.id, number, nullptr, &error);
+    return error;
 }
 
 bool Catalog::removeSegment(Segment *segment, QString *error)

@@ -89,8 +89,10 @@ public:
     // three orders, becomes the current segment, counts in the variable tables, and the levels
     // are recomputed (once a LevelBatch ends, while one lives). Null, with *error set, when the
     // segment cannot be coded (the top node or a node of the files branch, a begin before the text,
-    // an end before the begin, no number left). A count that could not be updated is reported in
-    // *error, but the segment stays.
+    // an end before the begin, no number left). A memo file that a removed segment left under the
+    // new segment's number is set aside (setAsideStaleSegmentMemo), so that the new segment does
+    // not take it for its own. A count that could not be updated, or a memo that could not be set
+    // aside, is reported in *error, but the segment stays.
     Segment *addSegment(qint32 begin, qint32 end, Node *node, QString *error = nullptr);
 
     // Removes and destroys segment, updates the counts and recomputes the levels. The main
@@ -195,6 +197,8 @@ private:
     // Removes s from the three orders and destroys it.
     void destroy(Segment *s);
     QString updateCounts(const Node *node, int delta);
+    // Sets aside a memo file left under a new segment's number; the error text, or empty.
+    QString setAsideStaleMemo(qint32 number);
 
     CatalogContext m_context;
     QString m_fileName;
@@ -216,6 +220,10 @@ private:
     bool m_numbersExhausted = false;
     bool m_readWhole = true;    // false when memory ran out while reading: never written then
     bool m_readProblem = false; // read with warnings: the file is kept beside itself first
+    // The numbers of memo files in the text's memo folder that no segment has, listed at the
+    // first new segment, ascending; each is set aside when a new segment gets its number.
+    bool m_staleMemosListed = false;
+    std::vector<qint32> m_staleMemoNumbers;
 
     std::vector<std::unique_ptr<unsigned char[]>> m_slabs;
     size_t m_slabSize = 0;

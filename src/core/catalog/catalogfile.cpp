@@ -1,6 +1,7 @@
 #include "core/catalog/catalog.h"
 
 #include "core/catalog/catalogfilename.h"
+#include "core/catalog/cataloglines.h"
 #include "core/catalog/codingcounter.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/atomicfile.h"
@@ -13,11 +14,16 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,21 +35,38 @@ constexpr qint64 kUInt32Max = std::numeric_limits<quint32>::max();
 // A damaged file may hold any number of bad lines; the first ones tell the story.
 constexpr int kMaxWarnings = 50;
 
-// One line of a catalog file: blank, six numbers, or something else.
-enum class LineKind { Blank, Record, Damaged };
+void appendNumber(QByteArray &out, qint64 v)
+{
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr - buf);
+}
+
+// The name as the catalog line stores it; a line break in a name would split the record, and
+// the reader skips the name anyway.
+QString lineSafe(const QString &name)
+{
+    if (!name.contains(u'\n') && !name.contains(u'\r'))
+        return name;
+    QString s = name;
+    s.replace(u'\r', u' ');
+    s.replace(u'\n', u' ');
+    return s;
+}
+
+} // namespace
+
+namespace cataloglines {
+
+namespace {
 
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-struct Record
-{
-    qint64 field[6] = {};
-};
+} // namespace
 
-// Reads the six numbers at the start of a line; the rest of the line (the node name) is not
-// looked at. A number must end at white space or the line's end ("12abc" is no number).
 LineKind parseLine(const char *p, const char *e, Record *r, QString *why)
 {
     while (p < e && isSpace(*p))
@@ -112,26 +135,60 @@ LineKind parseLine(const char *p, const char *e, Record *r, QString *why)
     return LineKind::Record;
 }
 
-void appendNumber(QByteArray &out, qint64 v)
-{
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, res.ptr - buf);
-}
+namespace {
 
-// The name as the catalog line stores it; a line break in a name would split the record, and
-// the reader skips the name anyway.
-QString lineSafe(const QString &name)
+// Feeds the lines to the parser and fn the node identifier of each record.
+struct NodeIdLines
 {
-    if (!name.contains(u'\n') && !name.contains(u'\r'))
-        return name;
-    QString s = name;
-    s.replace(u'\r', u' ');
-    s.replace(u'\n', u' ');
-    return s;
-}
+    const std::function<void(qint64)> &fn;
+    QString why;
+    bool operator()(const char *p, const char *e)
+    {
+        Record rec;
+        if (parseLine(p, e, &rec, &why) == LineKind::Record)
+            fn(rec.nodeId());
+        return true;
+    }
+};
 
 } // namespace
+
+void forEachRecordNodeId(QByteArrayView bytes, const std::function<void(qint64)> &fn)
+{
+    LineSplitter lines;
+    NodeIdLines handle{fn, {}};
+    lines.feed(bytes.data(), bytes.data() + bytes.size(), handle);
+    lines.finish(handle);
+}
+
+void forEachRecordNodeId(const QString &path, const std::function<void(qint64)> &fn)
+{
+    // Straight system calls: a project's opening reads every catalog this way, and QFile's own
+    // checks of each file cost more than the reading.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    LineSplitter lines;
+    NodeIdLines handle{fn, {}};
+    char chunk[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        lines.feed(chunk, chunk + got, handle);
+    }
+    ::close(fd);
+    lines.finish(handle);
+}
+
+} // namespace cataloglines
 
 // ---- writing -------------------------------------------------------------------------------
 
@@ -283,18 +340,13 @@ Catalog::OpenResult Catalog::readCatalog(const CatalogContext &context, Node *fi
     bool stop = false;
     QString firstRecordProblem;
     int lineNo = 0;
-    bool atFileStart = true;
+    using cataloglines::LineKind;
 
     auto handleLine = [&](const char *p, const char *e) {
         ++lineNo;
-        if (atFileStart) {
-            atFileStart = false;
-            if (e - p >= 3 && storedtext::hasUtf8Bom(QByteArrayView(p, 3)))
-                p += 3;
-        }
-        Record rec;
+        cataloglines::Record rec;
         QString why;
-        const LineKind kind = parseLine(p, e, &rec, &why);
+        const LineKind kind = cataloglines::parseLine(p, e, &rec, &why);
         if (kind == LineKind::Blank)
             return;
         if (kind == LineKind::Record && !why.isEmpty())
@@ -406,16 +458,15 @@ Catalog::OpenResult Catalog::readCatalog(const CatalogContext &context, Node *fi
         }
     };
 
-    // The file is read in chunks, so a large catalog is never held twice in memory. Only the
-    // start of a line matters; a line is cut short after kMaxLine bytes.
+    // The file is read in chunks, so a large catalog is never held twice in memory.
     constexpr qsizetype kChunk = 1 << 16;
-    constexpr qsizetype kMaxLine = 4096;
     QByteArray chunk(kChunk, Qt::Uninitialized);
-    QByteArray line;
-    line.reserve(256);
+    cataloglines::LineSplitter lines;
+    const auto handle = [&](const char *p, const char *e) {
+        handleLine(p, e);
+        return !stop;
+    };
     bool readFailed = false;
-    bool afterCr = false;
-    bool loneCr = false;
     while (!stop) {
         const qint64 n = file.read(chunk.data(), kChunk);
         if (n < 0) {
@@ -424,53 +475,14 @@ Catalog::OpenResult Catalog::readCatalog(const CatalogContext &context, Node *fi
         }
         if (n == 0)
             break;
-        const char *p = chunk.constData();
-        const char *e = p + n;
-        while (p < e && !stop) {
-            // The LF of a CR LF whose CR ended the last chunk.
-            if (afterCr) {
-                afterCr = false;
-                if (*p == '\n') {
-                    ++p;
-                    continue;
-                }
-                loneCr = true;
-            }
-            // A line ends at LF, CR LF or CR alone: a file whose lines end in CR alone is not
-            // one long line.
-            const char *nl = std::find_if(p, e, [](char c) { return c == '\n' || c == '\r'; });
-            if (nl == e)
-                nl = nullptr;
-            const char *stopAt = nl ? nl : e;
-            if (line.isEmpty() && nl) {
-                handleLine(p, nl); // the whole line is in the chunk
-            } else {
-                const qsizetype room = kMaxLine - line.size();
-                line.append(p, std::min<qsizetype>(room, stopAt - p));
-                if (nl) {
-                    handleLine(line.constData(), line.constData() + line.size());
-                    line.clear();
-                }
-            }
-            if (nl && *nl == '\r') {
-                if (nl + 1 < e) {
-                    if (nl[1] == '\n')
-                        ++nl;
-                    else
-                        loneCr = true;
-                } else {
-                    afterCr = true;
-                }
-            }
-            p = nl ? nl + 1 : e;
-        }
+        if (!lines.feed(chunk.constData(), chunk.constData() + n, handle))
+            break;
     }
-    if (afterCr)
-        loneCr = true;
     // A last line without its line end is read as it is: cut inside its numbers, it fails as a
     // record and is reported; cut after them, nothing that is read is lost.
-    if (!stop && !readFailed && !line.isEmpty())
-        handleLine(line.constData(), line.constData() + line.size());
+    if (!stop && !readFailed)
+        lines.finish(handle);
+    const bool loneCr = lines.loneCr();
     if (loneCr)
         warn(0, u"lines end in CR alone; they were read as lines"_s);
 

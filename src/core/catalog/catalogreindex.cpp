@@ -2,8 +2,11 @@
 
 #include "core/catalog/catalog.h"
 #include "core/catalog/variabletablecounter.h"
+#include "core/nodes/nodetree.h"
 #include "core/platform/progress.h"
 #include "core/project/projectsession.h"
+
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +48,13 @@ ReindexResult reindexCatalogs(ProjectSession &state, ProgressReporter *progress)
         for (const QString &e : counter.flush())
             report(Catalog::errorCaption(), e);
     };
+    // The codings of every node, counted over all catalogs for the values nodes' tables.
+    QHash<const Node *, int> codings;
+    bool allRead = true;
+    const auto tally = [&codings](const Catalog &cat) {
+        for (const Segment *s = cat.mainSegment()->nextByBegin(); s; s = s->nextByBegin())
+            ++codings[s->node()];
+    };
     for (int i = 0; i < count; ++i) {
         if (progress)
             progress->refresh();
@@ -59,6 +69,10 @@ ReindexResult reindexCatalogs(ProjectSession &state, ProgressReporter *progress)
         }
         for (const QString &w : std::as_const(opened.warnings))
             report(Catalog::errorCaption(), w);
+        if (opened.catalog)
+            tally(*opened.catalog);
+        else
+            allRead = false;
         // A catalog made afresh has been written already.
         if (opened.catalog) {
             QString error;
@@ -77,6 +91,21 @@ ReindexResult reindexCatalogs(ProjectSession &state, ProgressReporter *progress)
             flushCounts();
         if (progress)
             progress->setFilesPosition(i + 2);
+    }
+    // Each code under a values node other than the files node counts its codings in that node's
+    // table. They are counted anew only from every catalog: one that could not be read would
+    // make its codings count for nothing.
+    if (allRead) {
+        state.tree.topNode()->forEach([&](Node *n) {
+            if (n == files || n->state() <= 0 || !(n->state() & nsValues))
+                return;
+            for (const auto &child : n->children())
+                counter.setCount(n, child->name(), codings.value(child.get()));
+        });
+    } else {
+        report(Catalog::errorCaption(),
+               u"The coding counts (\"NumCod\") of the values nodes' tables were not counted "
+               u"anew, as not every catalog could be read."_s);
     }
     flushCounts();
     if (progress)

@@ -65,6 +65,7 @@ inline constexpr QLatin1StringView SpssOutput{"SpssOutput"};
 inline constexpr QLatin1StringView SpssAccumulated{"SpssAccumulated"};
 inline constexpr QLatin1StringView StataOutput{"StataOutput"};
 inline constexpr QLatin1StringView Coincidence{"Coincidence"};
+inline constexpr QLatin1StringView CompareCoders{"CompareCoders"};
 inline constexpr QLatin1StringView DefaultTextFont{"DefaultTextFont"};
 inline constexpr QLatin1StringView Upgrade{"Upgrade"};
 inline constexpr QLatin1StringView HelpContents{"HelpContents"};

@@ -6,6 +6,7 @@
 #include "core/exchange/zipfile.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/atomicfile.h"
+#include "core/project/memoheader.h"
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectpaths.h"
 #include "core/project/textfiles.h"
@@ -14,7 +15,6 @@
 #include "core/variables/variabletable.h"
 
 #include <QDate>
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 #include <QXmlStreamWriter>
@@ -40,13 +40,6 @@ public:
 private:
     QUuid m_space;
 };
-
-QByteArray readFile(const QString &path, bool *ok)
-{
-    QFile f(path);
-    *ok = f.open(QIODevice::ReadOnly);
-    return *ok ? f.readAll() : QByteArray();
-}
 
 QString colorText(quint32 windowsColor)
 {
@@ -84,14 +77,23 @@ bool isRichText(const QByteArray &bytes)
     return bytes.startsWith("{\\rtf");
 }
 
-// The plain text of a memo file (Rich Text or plain), with each break one LF.
-bool memoPlainText(const QString &path, QString *text, QString *error)
+// A memo file's bytes, read as a text is (a regular file within the size limit), and the text
+// its writer wrote (Rich Text or plain, each break one LF, without the header that names the
+// memo's file).
+bool readMemo(const QString &path, QByteArray *bytes, QString *text, QString *error)
 {
     QString catalog;
-    if (!LoadedText::catalogTextOf(path, &catalog, error))
+    if (!LoadedText::readFile(path, bytes, error) ||
+        !LoadedText::catalogTextOfBytes(*bytes, path, &catalog, error))
         return false;
-    *text = catalog.replace(u"\r\n"_s, u"\n"_s);
+    *text = memoTextWithoutHeader(catalog.replace(u"\r\n"_s, u"\n"_s));
     return true;
+}
+
+// A node's name as an exchange file may show it: a text's file name without its folder.
+QString shownName(const Node *node)
+{
+    return isTextFileNode(node) ? QFileInfo(node->name()).fileName() : node->name();
 }
 
 bool isCode(const Node *node)
@@ -124,6 +126,35 @@ public:
         }
         m_guids = std::make_unique<Guids>(m_paths.name);
         m_user = m_guids->make(u"user"_s);
+        return true;
+    }
+
+    // False, with the message set, when a code lies deeper in the tree than an exchange file
+    // may hold codes: the import refuses such a file, and so would other programs.
+    bool checkCodeDepth()
+    {
+        for (const auto &top : m_tree.topNode()->children()) {
+            if (!isCode(top.get()))
+                continue;
+            std::vector<std::pair<const Node *, int>> stack{{top.get(), 1}};
+            while (!stack.empty()) {
+                const auto [node, depth] = stack.back();
+                stack.pop_back();
+                if (depth > exchange::maxCodeDepth) {
+                    result.message =
+                        u"The code \"%1\" lies %2 levels deep in the code tree, and an "
+                        u"exchange file holds codes at most %3 levels deep (other programs "
+                        u"refuse deeper ones). Move the codes below \"%4\" up, then export "
+                        u"again. Nothing was written."_s.arg(node->name())
+                            .arg(depth)
+                            .arg(exchange::maxCodeDepth)
+                            .arg(node->parent()->name());
+                    return false;
+                }
+                for (const auto &c : node->children())
+                    stack.emplace_back(c.get(), depth + 1);
+            }
+        }
         return true;
     }
 
@@ -170,8 +201,8 @@ public:
         w.writeStartElement(u"Users"_s);
         w.writeEmptyElement(u"User"_s);
         w.writeAttribute(u"guid"_s, m_user);
-        QString user = qEnvironmentVariable("USER");
-        w.writeAttribute(u"name"_s, user.isEmpty() ? u"Morla user"_s : user);
+        // No name from this computer's accounts: the user has given none for the file.
+        w.writeAttribute(u"name"_s, u"Morla user"_s);
         w.writeEndElement();
 
         const bool anyCode =
@@ -265,11 +296,10 @@ private:
     {
         if (!QFileInfo::exists(path))
             return {};
-        bool ok = false;
-        const QByteArray bytes = readFile(path, &ok);
+        QByteArray bytes;
         QString plain;
         QString why;
-        if (!ok || !memoPlainText(path, &plain, &why)) {
+        if (!readMemo(path, &bytes, &plain, &why)) {
             result.leftOut << u"The memo %1 cannot be read: %2"_s.arg(path, why);
             return {};
         }
@@ -279,7 +309,7 @@ private:
         n.plain = plain;
         if (isRichText(bytes)) {
             n.richEntry = u"Sources/"_s + n.guid + u".rtf"_s;
-            m_entries.append({n.richEntry, bytes});
+            m_entries.append({n.richEntry, memoRichTextWithoutHeader(bytes)});
         }
         m_notes.append(n);
         ++result.notes;
@@ -289,10 +319,31 @@ private:
     QString nodeNote(const Node *node)
     {
         return addNote(memoPath(node), u"nodememo:%1"_s.arg(node->data.id),
-                       u"Memo for node "_s + node->name());
+                       u"Memo for node "_s + shownName(node));
     }
 
+    // Writes node and every code below it, nested as in the tree (the walk keeps its own stack:
+    // checkCodeDepth has bounded the depth, but the tree is not walked by recursion anyway).
     void writeCode(QXmlStreamWriter &w, const Node *node, bool codebook)
+    {
+        std::vector<std::pair<const Node *, size_t>> open; // a code and its next child
+        writeCodeStart(w, node, codebook);
+        open.emplace_back(node, 0);
+        while (!open.empty()) {
+            auto &[n, next] = open.back();
+            if (next == n->children().size()) {
+                w.writeEndElement();
+                open.pop_back();
+                continue;
+            }
+            const Node *child = n->children()[next++].get();
+            writeCodeStart(w, child, codebook);
+            open.emplace_back(child, 0);
+        }
+    }
+
+    // The start of a Code element and what it holds before its sub codes.
+    void writeCodeStart(QXmlStreamWriter &w, const Node *node, bool codebook)
     {
         w.writeStartElement(u"Code"_s);
         w.writeAttribute(u"guid"_s, m_guids->make(u"node:%1"_s.arg(node->data.id)));
@@ -302,17 +353,20 @@ private:
         ++result.codes;
         if (codebook) {
             // A codebook has no notes: the memo's text is the code's description.
+            QByteArray bytes;
             QString plain;
             QString why;
-            if (QFileInfo::exists(memoPath(node)) && memoPlainText(memoPath(node), &plain, &why))
-                w.writeTextElement(u"Description"_s, xmlText(plain));
+            const QString path = memoPath(node);
+            if (QFileInfo::exists(path)) {
+                if (readMemo(path, &bytes, &plain, &why))
+                    w.writeTextElement(u"Description"_s, xmlText(plain));
+                else
+                    result.leftOut << u"The memo %1 cannot be read: %2"_s.arg(path, why);
+            }
         } else if (const QString note = nodeNote(node); !note.isEmpty()) {
             w.writeEmptyElement(u"NoteRef"_s);
             w.writeAttribute(u"targetGUID"_s, note);
         }
-        for (const auto &c : node->children())
-            writeCode(w, c.get(), codebook);
-        w.writeEndElement();
     }
 
     void collectVariables()
@@ -360,14 +414,10 @@ private:
 
     bool prepareSource(Node *file, QString *why)
     {
-        bool ok = false;
-        m_bytes = readFile(file->name(), &ok);
-        if (!ok) {
-            *why = u"it cannot be read"_s;
-            return false;
-        }
+        m_bytes.clear();
         QString catalog;
-        if (!LoadedText::catalogTextOf(file->name(), &catalog, why))
+        if (!LoadedText::readFile(file->name(), &m_bytes, why) ||
+            !LoadedText::catalogTextOfBytes(m_bytes, file->name(), &catalog, why))
             return false;
         m_positions = TextPositions::fromCatalogText(catalog);
         return true;
@@ -410,9 +460,10 @@ private:
                 w.writeStartElement(u"PlainTextSelection"_s);
                 w.writeAttribute(u"guid"_s, m_guids->make(u"selection:"_s + key));
                 w.writeAttribute(u"name"_s, xmlText(s->node()->name()));
-                w.writeAttribute(u"startPosition"_s,
-                                 QString::number(m_positions.toPlain(s->begin())));
-                w.writeAttribute(u"endPosition"_s, QString::number(m_positions.toPlain(s->end())));
+                w.writeAttribute(u"startPosition"_s, QString::number(m_positions.toPlain(
+                                                         s->begin(), TextPositions::Side::Begin)));
+                w.writeAttribute(u"endPosition"_s, QString::number(m_positions.toPlain(
+                                                       s->end(), TextPositions::Side::End)));
                 w.writeAttribute(u"creatingUser"_s, m_user);
                 w.writeStartElement(u"Coding"_s);
                 w.writeAttribute(u"guid"_s, m_guids->make(u"coding:"_s + key));
@@ -496,7 +547,7 @@ ExportResult finish(Exporter &e, const QString &path, const QByteArray &bytes)
 ExportResult exportProjectArchive(const QString &projectFolder, const QString &archivePath)
 {
     Exporter e;
-    if (!e.load(projectFolder))
+    if (!e.load(projectFolder) || !e.checkCodeDepth())
         return e.result;
     QByteArray archive;
     if (!e.projectArchive(&archive))
@@ -507,7 +558,7 @@ ExportResult exportProjectArchive(const QString &projectFolder, const QString &a
 ExportResult exportCodebook(const QString &projectFolder, const QString &codebookPath)
 {
     Exporter e;
-    if (!e.load(projectFolder))
+    if (!e.load(projectFolder) || !e.checkCodeDepth())
         return e.result;
     const QByteArray xml = e.codebookXml();
     if (e.result.codes == 0) {

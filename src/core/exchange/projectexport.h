@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/exchange/exchangemodel.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +31,3 @@ struct ExportResult
 
 ExportResult exportProjectArchive(const QString &projectFolder, const QString &archivePath);
 ExportResult exportCodebook(const QString &projectFolder, const QString &codebookPath);
-
-inline const QString kProjectNamespace = QStringLiteral("urn:QDA-XML:project:1.0");
-inline const QString kCodebookNamespace = QStringLiteral("urn:QDA-XML:codebook:1.0");

@@ -4,12 +4,14 @@
 #include "core/catalog/segmentmemo.h"
 #include "core/catalog/variabletablecounter.h"
 #include "core/exchange/projectexport.h"
+#include "core/exchange/qdereader.h"
 #include "core/exchange/textpositions.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/atomicfile.h"
 #include "core/platform/rtf/rtfwriter.h"
 #include "core/project/projectlifecycle.h"
+#include "core/project/projectlock.h"
 #include "core/project/projectname.h"
 #include "core/project/projectpaths.h"
 #include "core/project/textfiles.h"
@@ -17,6 +19,7 @@
 #include "core/variables/variableschema.h"
 #include "core/variables/variabletable.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +29,6 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QXmlStreamReader>
 
 #include <optional>
 
@@ -34,374 +36,35 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct VarValue
+using namespace exchange;
+
+// The temporary folder an import builds the project in, inside the parent folder.
+const QString kImportFolderPrefix = u".morla-import-"_s;
+
+// Removes the temporary folders of imports into parent that were interrupted (killed, or the
+// machine stopped): those whose lock names no live process. A folder without a lock is left
+// for a minute, the moment between its making and its lock. Links are never followed. Returns
+// the names removed.
+QStringList removeLeftoverImports(const QString &parent)
 {
-    QString variable; // guid
-    QString value;    // as written
-    QString kind;     // TextValue, IntegerValue, ...
-};
-
-struct Selection
-{
-    QString guid;
-    qint64 start = 0;
-    qint64 end = 0;
-    QStringList codes; // guids
-    QStringList notes;
-    QString description;
-};
-
-struct TextSource
-{
-    QString guid;
-    QString name;
-    QString plainTextPath;
-    QString richTextPath;
-    QString plainContent;
-    bool hasPlainContent = false;
-    QString description;
-    QList<Selection> selections;
-    QStringList wholeCodes; // codings of the whole text
-    QStringList notes;
-    QList<VarValue> values;
-};
-
-struct Code
-{
-    QString guid;
-    QString name;
-    QString color;
-    QString description;
-    QStringList notes;
-    QList<int> children; // indexes into Model::codes
-};
-
-struct Note
-{
-    QString guid;
-    QString name;
-    QString plainContent;
-    QString plainTextPath;
-    QString richTextPath;
-};
-
-struct Variable
-{
-    QString guid;
-    QString name;
-    QString type;
-};
-
-struct Case
-{
-    QString name;
-    QList<VarValue> values;
-    QStringList sources;
-};
-
-struct Model
-{
-    QString name;
-    QList<Code> codes;
-    QList<int> topCodes;
-    QList<TextSource> texts;
-    QList<Note> notes;
-    QList<Variable> variables;
-    QList<Case> cases;
-    QStringList projectNotes;
-    QString description;
-    QStringList unsupported;
-};
-
-// Reads project.qde into a Model. Unknown elements are skipped (their content with them) and
-// listed when they hold something a project could have wanted.
-class QdeReader
-{
-public:
-    explicit QdeReader(const QByteArray &xml) : m_xml(xml) {}
-
-    bool read(Model *m, QString *error)
-    {
-        m_model = m;
-        if (!m_xml.readNextStartElement()) {
-            *error = describeError(u"it holds no element"_s);
-            return false;
-        }
-        if (m_xml.name() != u"Project"_s || m_xml.namespaceUri() != kProjectNamespace) {
-            *error =
-                u"project.qde is no exchange project: its first element is \"%1\" in the "
-                u"namespace \"%2\", not \"Project\" in \"%3\"."_s.arg(
-                    m_xml.name().toString(), m_xml.namespaceUri().toString(), kProjectNamespace);
-            return false;
-        }
-        m->name = attr(u"name"_s);
-        while (m_xml.readNextStartElement()) {
-            const QStringView n = m_xml.name();
-            if (n == u"CodeBook"_s)
-                readCodeBook();
-            else if (n == u"Variables"_s)
-                readVariables();
-            else if (n == u"Cases"_s)
-                readCases();
-            else if (n == u"Sources"_s)
-                readSources();
-            else if (n == u"Notes"_s)
-                readNotes();
-            else if (n == u"Description"_s)
-                m->description = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            else if (n == u"NoteRef"_s)
-                m->projectNotes << refOf();
-            else if (n == u"Links"_s || n == u"Sets"_s || n == u"Graphs"_s)
-                countChildren(n.toString());
-            else
-                m_xml.skipCurrentElement(); // Users: a project keeps no users
-        }
-        if (m_xml.hasError()) {
-            *error = describeError(m_xml.errorString());
-            return false;
-        }
-        return true;
+    QStringList removed;
+    const QDateTime minuteAgo = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QFileInfoList found = QDir(parent).entryInfoList(
+        {kImportFolderPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &folder : found) {
+        if (folder.isSymLink() || !folder.isDir())
+            continue;
+        const QString path = folder.absoluteFilePath();
+        if (ProjectLock::holderOf(path))
+            continue; // an import under way
+        if (!QFileInfo::exists(ProjectLock::lockFilePath(path)) &&
+            folder.lastModified().toUTC() > minuteAgo)
+            continue;
+        if (QDir(path).removeRecursively())
+            removed << folder.fileName();
     }
-
-private:
-    QString describeError(const QString &what) const
-    {
-        return u"project.qde cannot be read (line %1, column %2): %3"_s.arg(m_xml.lineNumber())
-            .arg(m_xml.columnNumber())
-            .arg(what);
-    }
-
-    QString attr(const QString &name) const { return m_xml.attributes().value(name).toString(); }
-
-    QString refOf()
-    {
-        const QString target = attr(u"targetGUID"_s).toLower().remove(u'{').remove(u'}');
-        m_xml.skipCurrentElement();
-        return target;
-    }
-
-    static QString guidOf(const QString &g) { return g.toLower().remove(u'{').remove(u'}'); }
-
-    void countChildren(const QString &what)
-    {
-        int count = 0;
-        while (m_xml.readNextStartElement()) {
-            ++count;
-            m_xml.skipCurrentElement();
-        }
-        if (count > 0)
-            m_model->unsupported
-                << u"%1 element(s) of %2 (a project has no place for them)"_s.arg(count).arg(what);
-    }
-
-    void readCodeBook()
-    {
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() == u"Codes"_s) {
-                while (m_xml.readNextStartElement()) {
-                    if (m_xml.name() != u"Code"_s)
-                        m_xml.skipCurrentElement();
-                    else if (const int code = readCode(); code >= 0)
-                        m_model->topCodes << code;
-                }
-            } else {
-                m_xml.skipCurrentElement();
-            }
-        }
-    }
-
-    int readCode(int depth = 1)
-    {
-        // A tree this deep is no code tree but an attempt to exhaust the stack.
-        if (depth > maxCodeDepth) {
-            m_xml.raiseError(u"codes are nested more than %1 levels deep"_s.arg(maxCodeDepth));
-            return -1;
-        }
-        Code c;
-        c.guid = guidOf(attr(u"guid"_s));
-        c.name = attr(u"name"_s);
-        c.color = attr(u"color"_s);
-        QList<int> children;
-        while (m_xml.readNextStartElement()) {
-            const QStringView n = m_xml.name();
-            if (n == u"Code"_s) {
-                const int child = readCode(depth + 1);
-                if (child < 0)
-                    return -1;
-                children << child;
-            } else if (n == u"NoteRef"_s) {
-                c.notes << refOf();
-            } else if (n == u"Description"_s)
-                c.description = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            else
-                m_xml.skipCurrentElement();
-        }
-        c.children = children;
-        m_model->codes << c;
-        return int(m_model->codes.size()) - 1;
-    }
-
-    void readVariables()
-    {
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() == u"Variable"_s) {
-                Variable v{guidOf(attr(u"guid"_s)), attr(u"name"_s), attr(u"typeOfVariable"_s)};
-                m_model->variables << v;
-            }
-            m_xml.skipCurrentElement();
-        }
-    }
-
-    VarValue readValue()
-    {
-        VarValue v;
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() == u"VariableRef"_s) {
-                v.variable = refOf();
-            } else {
-                v.kind = m_xml.name().toString();
-                v.value = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            }
-        }
-        return v;
-    }
-
-    void readCases()
-    {
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != u"Case"_s) {
-                m_xml.skipCurrentElement();
-                continue;
-            }
-            Case c;
-            c.name = attr(u"name"_s);
-            int refs = 0;
-            while (m_xml.readNextStartElement()) {
-                const QStringView n = m_xml.name();
-                if (n == u"VariableValue"_s) {
-                    c.values << readValue();
-                } else if (n == u"SourceRef"_s) {
-                    c.sources << refOf();
-                } else {
-                    if (n == u"CodeRef"_s || n == u"SelectionRef"_s)
-                        ++refs;
-                    m_xml.skipCurrentElement();
-                }
-            }
-            if (refs > 0)
-                m_model->unsupported
-                    << u"%1 code or selection references of the case \"%2\""_s.arg(refs).arg(
-                           c.name);
-            m_model->cases << c;
-        }
-    }
-
-    void readSources()
-    {
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() == u"TextSource"_s) {
-                readTextSource();
-            } else {
-                m_model->unsupported
-                    << u"%1 \"%2\" with its selections and codings (a project "
-                       u"holds texts only)"_s.arg(m_xml.name().toString(), attr(u"name"_s));
-                m_xml.skipCurrentElement();
-            }
-        }
-    }
-
-    void readTextSource()
-    {
-        TextSource t;
-        t.guid = guidOf(attr(u"guid"_s));
-        t.name = attr(u"name"_s);
-        t.plainTextPath = attr(u"plainTextPath"_s);
-        t.richTextPath = attr(u"richTextPath"_s);
-        while (m_xml.readNextStartElement()) {
-            const QStringView n = m_xml.name();
-            if (n == u"PlainTextContent"_s) {
-                t.plainContent = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                t.hasPlainContent = true;
-            } else if (n == u"Description"_s) {
-                t.description = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            } else if (n == u"PlainTextSelection"_s) {
-                t.selections << readSelection();
-            } else if (n == u"Coding"_s) {
-                t.wholeCodes << readCoding();
-            } else if (n == u"NoteRef"_s) {
-                t.notes << refOf();
-            } else if (n == u"VariableValue"_s) {
-                t.values << readValue();
-            } else {
-                m_xml.skipCurrentElement();
-            }
-        }
-        m_model->texts << t;
-    }
-
-    QString readCoding()
-    {
-        QString code;
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() == u"CodeRef"_s)
-                code = refOf();
-            else
-                m_xml.skipCurrentElement();
-        }
-        return code;
-    }
-
-    Selection readSelection()
-    {
-        Selection s;
-        s.guid = guidOf(attr(u"guid"_s));
-        bool okStart = false;
-        bool okEnd = false;
-        s.start = attr(u"startPosition"_s).toLongLong(&okStart);
-        s.end = attr(u"endPosition"_s).toLongLong(&okEnd);
-        if (!okStart || !okEnd)
-            s.start = s.end = -1; // reported when the text is known
-        while (m_xml.readNextStartElement()) {
-            const QStringView n = m_xml.name();
-            if (n == u"Coding"_s)
-                s.codes << readCoding();
-            else if (n == u"NoteRef"_s)
-                s.notes << refOf();
-            else if (n == u"Description"_s)
-                s.description = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            else
-                m_xml.skipCurrentElement();
-        }
-        return s;
-    }
-
-    void readNotes()
-    {
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != u"Note"_s) {
-                m_xml.skipCurrentElement();
-                continue;
-            }
-            Note note;
-            note.guid = guidOf(attr(u"guid"_s));
-            note.name = attr(u"name"_s);
-            note.plainTextPath = attr(u"plainTextPath"_s);
-            note.richTextPath = attr(u"richTextPath"_s);
-            while (m_xml.readNextStartElement()) {
-                if (m_xml.name() == u"PlainTextContent"_s)
-                    note.plainContent =
-                        m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                else
-                    m_xml.skipCurrentElement();
-            }
-            m_model->notes << note;
-        }
-    }
-
-    static constexpr int maxCodeDepth = 200;
-    QXmlStreamReader m_xml;
-    Model *m_model = nullptr;
-};
+    return removed;
+}
 
 // A name for a file made from a name another program gave: characters a file name or the node
 // file cannot hold become "_", a short extension is dropped.
@@ -489,16 +152,24 @@ public:
         if (!readArchive(archivePath))
             return false;
         QString error;
-        QdeReader reader(m_qde);
-        if (!reader.read(&m_model, &error))
+        if (!readProjectXml(m_qde, &m_model, &error))
             return fail(error);
         m_result.notCarried << m_model.unsupported;
         if (!chooseNames(archivePath))
             return false;
-        m_temp = std::make_unique<QTemporaryDir>(m_parent + u"/.morla-import-XXXXXX"_s);
+        for (const QString &gone : removeLeftoverImports(m_parent))
+            m_result.notes
+                << u"The folder %1, which an interrupted import left, was removed."_s.arg(gone);
+        m_temp =
+            std::make_unique<QTemporaryDir>(m_parent + u'/' + kImportFolderPrefix + u"XXXXXX"_s);
         if (!m_temp->isValid())
             return fail(
                 u"Cannot make a temporary folder in %1: %2"_s.arg(m_parent, m_temp->errorString()));
+        // The folder holds a lock for as long as this import runs: an import that finds it
+        // without a live holder knows that its import was interrupted, and removes it.
+        QString why;
+        if (m_tempLock.acquire(m_temp->path(), nullptr, &why) != ProjectLock::Outcome::Taken)
+            return fail(why);
         return build() && moveIntoPlace();
     }
 
@@ -521,16 +192,19 @@ private:
                     m_limits.maxArchiveSize));
         if (!f.open(QIODevice::ReadOnly))
             return fail(u"Cannot read %1: %2"_s.arg(path, f.errorString()));
-        if (!m_zip.open(f.readAll(), m_limits.zip))
+        // The size it had, and a byte to see it grow: a file still being written is not read
+        // half. (A read asks for a buffer of the size it is given.)
+        const QByteArray bytes = f.read(info.size() + 1);
+        if (f.error() != QFileDevice::NoError)
+            return fail(u"Cannot read %1: %2"_s.arg(path, f.errorString()));
+        if (bytes.size() != info.size())
+            return fail(u"The file %1 changed while it was read; open it again once it is "
+                        u"complete."_s.arg(path));
+        if (!m_zip.open(bytes, m_limits.zip))
             return fail(path + u": "_s + m_zip.errorString());
-        QString qde;
-        for (const QString &n : m_zip.names()) {
-            if (n.compare(u"project.qde"_s, Qt::CaseInsensitive) == 0)
-                qde = n;
-        }
-        if (qde.isEmpty())
+        if (!m_zip.contains(u"project.qde"_s))
             return fail(path + u": the archive holds no project.qde."_s);
-        if (!m_zip.read(qde, &m_qde))
+        if (!m_zip.read(u"project.qde"_s, &m_qde))
             return fail(path + u": "_s + m_zip.errorString());
         return true;
     }
@@ -832,6 +506,10 @@ private:
             if (!opened.catalog)
                 return fail(opened.message);
             Catalog &cat = *opened.catalog;
+            // A catalog made afresh does not count its main segment as one that is read does;
+            // the count is set here as reading it back would set it.
+            if (opened.created)
+                counter.setCount(t.node->parent(), t.node->name(), cat.segmentCount());
             // One pass over the levels once the text's codings are in, not one per coding.
             std::optional<Catalog::LevelBatch> levels(std::in_place, cat);
             auto code = [&](qint64 begin, qint64 end, const QString &guid,
@@ -872,8 +550,11 @@ private:
                         m_usedNotes.insert(n);
                     continue;
                 }
-                const qint64 begin = t.positions.toCatalog(sel.start);
-                const qint64 end = t.positions.toCatalog(sel.end);
+                const qint64 begin = t.positions.toCatalog(sel.start, TextPositions::Side::Begin);
+                // An empty selection just after a break stays empty: its end would go to the
+                // break's LF, before its begin.
+                const qint64 end =
+                    std::max(begin, t.positions.toCatalog(sel.end, TextPositions::Side::End));
                 QByteArray memo;
                 if (!sel.notes.isEmpty() || !sel.description.isEmpty())
                     memo = memoOf(sel.notes, sel.description, where);
@@ -1012,8 +693,25 @@ private:
         if (!QDir().mkpath(tempTexts))
             return fail(u"Cannot make the folder %1"_s.arg(tempTexts));
         QStringList paths;
+        const qsizetype listedBefore = m_result.notCarried.size();
         if (!prepareTexts(tempTexts, &paths))
             return false;
+        // A project without any of the archive's texts is no import of it: the archive was
+        // not read as its writer meant, and what is missing is said, not made.
+        if (m_texts.isEmpty() && !m_model.texts.isEmpty()) {
+            // The reasons of the first texts: for an archive of many texts the same reason
+            // stands for the rest.
+            constexpr qsizetype shown = 10;
+            QStringList why = m_result.notCarried.mid(listedBefore);
+            if (why.size() > shown) {
+                const qsizetype more = why.size() - shown;
+                why = why.mid(0, shown);
+                why << u"... and %1 more"_s.arg(more);
+            }
+            return fail(u"None of the archive's %1 texts could be carried over:\n"_s.arg(
+                            m_model.texts.size()) +
+                        why.join(u'\n'));
+        }
         const ProjectResult made =
             createProjectNow(m_temp->path(), m_name, paths, m_tree, &m_paths);
         if (!made.ok)
@@ -1076,11 +774,12 @@ private:
     QString m_preferredName;
     ZipReader m_zip;
     QByteArray m_qde;
-    Model m_model;
+    Project m_model;
     QString m_parent;
     QString m_name;
     QString m_finalTexts;
     std::unique_ptr<QTemporaryDir> m_temp;
+    ProjectLock m_tempLock; // released before m_temp removes the folder
     QList<Text> m_texts;
     NodeTree m_tree;
     ProjectPaths m_paths;

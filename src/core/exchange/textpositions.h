@@ -28,13 +28,21 @@ public:
     qint64 plainLength() const { return m_plainLength; }
     qint64 catalogLength() const { return m_catalog.size(); }
 
-    // The catalog position of a plain-text position (0..plainLength()); a position inside a
-    // CR LF of the plain text goes to the LF of the catalog's break.
-    qint64 toCatalog(qint64 plainPos) const;
-    // The plain-text position of a catalog position (0..catalogLength()); a position inside a
-    // catalog break whose plain text has one character, or inside a surrogate pair, goes to the
-    // start of that character.
-    qint64 toPlain(qint64 catalogPos) const;
+    // Which end of a span a position is: a position that falls inside a character of the other
+    // count (a catalog break that the plain text writes as one character, a surrogate pair)
+    // goes to that character's start when it begins a span and to its end when it ends one.
+    enum class Side { Begin, End };
+
+    // The catalog position of a plain-text position (0..plainLength()). A position inside a
+    // CR LF of the plain text goes to the LF of the catalog's break. An end right after a break
+    // that the plain text writes as one character goes to that break's LF, where the catalog's
+    // own stretches of whole lines end; a begin there goes to the start of the next line.
+    qint64 toCatalog(qint64 plainPos, Side side) const;
+    // The plain-text position of a catalog position (0..catalogLength()). A begin inside a
+    // catalog break whose plain text has one character, or inside a surrogate pair, goes to
+    // the start of that character, an end there to its end. So a span that ends between CR and
+    // LF takes in the break, and toCatalog gives the same span back.
+    qint64 toPlain(qint64 catalogPos, Side side) const;
 
 private:
     struct Special
@@ -43,6 +51,7 @@ private:
         qint64 catalog;   // where it starts in the catalog text
         int plainWidth;   // code points it takes in the plain text
         int catalogWidth; // UTF-16 units it takes in the catalog text
+        bool lineEnd;     // a line break, not a character outside the BMP
     };
     QString m_plain;
     QString m_catalog;

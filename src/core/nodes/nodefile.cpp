@@ -66,11 +66,9 @@ QString nodeFileText(const Node *top)
     return out;
 }
 
-NodeFileResult writeNodeFile(NodeTree &tree, const QString &path)
+bool nodeFileBytes(NodeTree &tree, const QString &path, QByteArray *bytes, QString *reason)
 {
-    NodeFileResult r;
-    if (path.isEmpty())
-        return r; // no project open: nothing to write
+    bytes->clear();
     if (Node *top = tree.topNode()) {
         // A line break inside a name would split its line and damage every line after it.
         const Node *bad = nullptr;
@@ -79,31 +77,42 @@ NodeFileResult writeNodeFile(NodeTree &tree, const QString &path)
                 bad = n;
         });
         if (bad) {
-            r.ok = false;
-            r.caption = kWriteCaption;
-            r.message = kWriteProblem + u"\n\nThe name of node "_s + QString::number(bad->data.id) +
-                        u" holds a line break, which the node file cannot store."_s;
-            return r;
+            *reason = u"The name of node "_s + QString::number(bad->data.id) +
+                      u" holds a line break, which the node file cannot store."_s;
+            return false;
         }
     }
     QString error;
     if (tree.readProblem() && QFileInfo::exists(path)) {
         if (keepDamagedCopy(path, &error).isEmpty()) {
-            r.ok = false;
-            r.caption = kWriteCaption;
-            r.message = kWriteProblem + u"\n\n"_s + error + u" The node file was not written."_s;
-            return r;
+            *reason = error + u" The node file was not written."_s;
+            return false;
         }
         tree.setReadProblem(false);
     }
-    if (!writeFileAtomically(path, storedtext::encode(nodeFileText(tree.topNode())), &error)) {
-        r.ok = false;
-        r.caption = kWriteCaption;
-        r.message = kWriteProblem + u"\n\n"_s + error;
-        return r;
-    }
-    tree.setTreeModified(false);
+    *bytes = storedtext::encode(nodeFileText(tree.topNode()));
+    return true;
+}
+
+NodeFileResult nodeFileWriteFailure(const QString &reason)
+{
+    NodeFileResult r;
+    r.ok = false;
+    r.caption = kWriteCaption;
+    r.message = kWriteProblem + u"\n\n"_s + reason;
     return r;
+}
+
+NodeFileResult writeNodeFile(NodeTree &tree, const QString &path)
+{
+    if (path.isEmpty())
+        return {}; // no project open: nothing to write
+    QByteArray bytes;
+    QString reason;
+    if (!nodeFileBytes(tree, path, &bytes, &reason) || !writeFileAtomically(path, bytes, &reason))
+        return nodeFileWriteFailure(reason);
+    tree.setTreeModified(false);
+    return {};
 }
 
 NodeFileResult readNodeFile(NodeTree &tree, const QString &path)

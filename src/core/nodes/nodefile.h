@@ -24,6 +24,15 @@ struct NodeFileResult
 // The file's text for the tree below top (top included), lines ended by CR LF.
 QString nodeFileText(const Node *top);
 
+// The bytes writeNodeFile writes for the tree at path, after what it does first: a name that
+// holds a line break is refused (the file could not store it), and a file that was read with a
+// problem is kept beside itself. False with *reason (naming the node or the file) when the tree
+// cannot be written now.
+bool nodeFileBytes(NodeTree &tree, const QString &path, QByteArray *bytes, QString *reason);
+
+// What writeNodeFile says when the file could not be written for reason.
+NodeFileResult nodeFileWriteFailure(const QString &reason);
+
 // Writes the whole tree atomically. On success clears the tree's modified mark; on failure the
 // previous file stays as it was and the mark stays set, so nothing is lost.
 NodeFileResult writeNodeFile(NodeTree &tree, const QString &path);

@@ -28,7 +28,13 @@ public:
     // Hands out the next free identifier; identifiers only grow and are never reused.
     qint32 takeNextNodeId() { return m_nextNodeId++; }
     bool treeModified() const { return m_modified; }
-    void setTreeModified(bool on) { m_modified = on; }
+    // Setting the mark says so (markedModified), for a writer that keeps the file close behind.
+    void setTreeModified(bool on)
+    {
+        m_modified = on;
+        if (on)
+            Q_EMIT markedModified();
+    }
     bool isEmpty() const { return !m_top; }
     // Set when the node file was read with a problem: it is kept beside itself before the next
     // write over it.
@@ -95,6 +101,8 @@ Q_SIGNALS:
     void childrenReordered(Node *parent);
     // Fired after a node's name, state, colour or flags changed.
     void nodeChanged(Node *node);
+    // Fired whenever the modified mark is set: the tree has a change the node file lacks.
+    void markedModified();
 
 private:
     void shapeChanged();

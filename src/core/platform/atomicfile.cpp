@@ -109,6 +109,17 @@ bool checkWritableTarget(const QString &path, QString *error)
               u"through a link. Replace the link by the file it points to."_s;
     else if (!S_ISREG(st.st_mode))
         why = u": it is not a regular file."_s;
+    // A file marked read-only is kept as it is, by whoever runs the program (a replacement by
+    // rename would not ask the file's own rights).
+    else if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+             (::access(QFile::encodeName(path).constData(), W_OK) != 0 && errno != ENOENT))
+        why = u": it is read-only. Make it writable if it is to be changed."_s;
+    // A second name (a hard link) would change with a write in place, or part from the file
+    // when it is replaced: either way two names that were one file no longer say the same.
+    else if (st.st_nlink > 1)
+        why = u": it has %1 names (hard links), and a file in a project folder that has other "
+              u"names is never written: they would change with it. Replace it by a copy of its "
+              u"own."_s.arg(st.st_nlink);
     if (why.isEmpty())
         return true;
     if (error)

@@ -8,7 +8,8 @@
 // never a mixture: the bytes go to a temporary file beside the target ("<name>.XXXXXX"), are
 // forced to the disk and checked, and only then does the temporary file replace the target by
 // rename. A target that is a symbolic link (or anything but a regular file) is refused: a
-// project folder received from someone else must not make the program write elsewhere. On
+// project folder received from someone else must not make the program write elsewhere; so is a
+// read-only file or one with other names (checkWritableTarget). On
 // failure *error (when given) says what went wrong, naming the file, and the old file is as it
 // was.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
@@ -17,8 +18,9 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
 // writes. On failure *errorCode is the error number (ENOSPC when nothing more would go).
 bool writeAll(int fd, const QByteArray &bytes, int *errorCode);
 
-// Whether path may be written: it does not exist, or it is a regular file and not a symbolic
-// link, and it lies in no folder marked read-only. Otherwise *error says why, naming the file.
+// Whether path may be written: it does not exist, or it is a regular file, not a symbolic link,
+// not read-only (for everyone, or for this user) and of one name (no hard link), and it lies in
+// no folder marked read-only. Otherwise *error says why, naming the file.
 bool checkWritableTarget(const QString &path, QString *error);
 
 // Marks a folder (not its subfolders' own marks) as one this process must not change: a project

@@ -57,3 +57,22 @@ bool SettingsStore::write(const StoredSettings &v)
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }
+
+double SettingsStore::segmentAgreementPercent() const
+{
+    constexpr double fallback = 90.0;
+    m_settings->beginGroup(u"Analysis"_s);
+    bool ok = false;
+    const double v = m_settings->value(u"SegmentAgreement"_s).toString().trimmed().toDouble(&ok);
+    m_settings->endGroup();
+    return ok && v > 0 && v <= 100 ? v : fallback;
+}
+
+bool SettingsStore::setSegmentAgreementPercent(double percent)
+{
+    m_settings->beginGroup(u"Analysis"_s);
+    m_settings->setValue(u"SegmentAgreement"_s, QString::number(percent, 'g', 6));
+    m_settings->endGroup();
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}

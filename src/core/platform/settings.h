@@ -36,6 +36,11 @@ public:
     qint64 maxTextBytes() const;
     // False when the settings could not be stored (the previous values then stay).
     bool write(const StoredSettings &values);
+    // The share of a segment, in percent, that the other coder's codings must cover for the
+    // segment to count as agreed when two coders are compared: the value "SegmentAgreement" of
+    // the group "Analysis" (above 0 and at most 100), else 90.
+    double segmentAgreementPercent() const;
+    bool setSegmentAgreementPercent(double percent);
 
 private:
     std::unique_ptr<QSettings> m_settings;

@@ -99,7 +99,8 @@ private:
 
 } // namespace
 
-PrestructuredCoding::Plan PrestructuredCoding::makeNodes(NodeTree &tree, const QString &catalogText)
+PrestructuredCoding::Plan PrestructuredCoding::makeNodes(NodeTree &tree, const QString &catalogText,
+                                                         bool richText)
 {
     Plan plan;
     Result &r = plan.result;
@@ -108,7 +109,7 @@ PrestructuredCoding::Plan PrestructuredCoding::makeNodes(NodeTree &tree, const Q
         return plan;
     QSet<QString> listed;
 
-    const PrestructuredParser parser(catalogText);
+    const PrestructuredParser parser(catalogText, richText);
     PrestructuredSegment segment;
     bool found = false;
     for (qint32 p = 0; p >= 0;) {
@@ -181,9 +182,9 @@ void PrestructuredCoding::addSegments(Plan &plan, Catalog &catalog)
 }
 
 PrestructuredCoding::Result PrestructuredCoding::code(NodeTree &tree, Catalog &catalog,
-                                                      const QString &catalogText)
+                                                      const QString &catalogText, bool richText)
 {
-    Plan plan = makeNodes(tree, catalogText);
+    Plan plan = makeNodes(tree, catalogText, richText);
     addSegments(plan, catalog);
     return plan.result;
 }
@@ -195,7 +196,9 @@ PrestructuredCoding::Run PrestructuredCoding::run(const CatalogContext &context,
     const QString path = fileNode->name();
     QString text;
     QString error;
-    if (!LoadedText::catalogTextOf(path, &text, &error)) {
+    QString warning;
+    bool richText = false;
+    if (!LoadedText::catalogTextOf(path, &text, &error, &warning, &richText)) {
         run.outcome = Outcome::NotLoaded;
         run.message = path + u" kan ikke åbnes"_s + u"\n\n"_s + error;
         run.caption = Catalog::errorCaption();
@@ -206,7 +209,9 @@ PrestructuredCoding::Run PrestructuredCoding::run(const CatalogContext &context,
     CatalogContext batched = context;
     batched.counter = &counts;
     Catalog::OpenResult opened = Catalog::openCatalog(batched, fileNode, qint32(text.size()), true);
-    run.warnings = opened.warnings;
+    if (!warning.isEmpty())
+        run.warnings << warning;
+    run.warnings << opened.warnings;
     if (!opened.catalog) {
         run.outcome = Outcome::NoCatalog;
         run.message = opened.message;
@@ -229,7 +234,7 @@ PrestructuredCoding::Run PrestructuredCoding::run(const CatalogContext &context,
     }
 
     NodeTree &tree = *context.tree;
-    Plan plan = makeNodes(tree, text);
+    Plan plan = makeNodes(tree, text, richText);
     run.result = plan.result;
     if (plan.result.nodesCreated > 0) {
         // The new nodes reach the node file before any segment refers to them.

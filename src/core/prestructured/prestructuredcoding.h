@@ -45,13 +45,15 @@ public:
     };
 
     // Parses catalogText and finds or makes the subject node and a node under it for every
-    // code. Changes only the tree.
-    static Plan makeNodes(NodeTree &tree, const QString &catalogText);
+    // code. Changes only the tree. richText: the text is a Rich Text document's, whose last
+    // paragraph ends with its paragraph mark (see PrestructuredParser).
+    static Plan makeNodes(NodeTree &tree, const QString &catalogText, bool richText = false);
     // Adds one segment per stretch of the plan to catalog and sets the catalog's prestructured
     // count. Writes no file.
     static void addSegments(Plan &plan, Catalog &catalog);
     // Both steps.
-    static Result code(NodeTree &tree, Catalog &catalog, const QString &catalogText);
+    static Result code(NodeTree &tree, Catalog &catalog, const QString &catalogText,
+                       bool richText = false);
 
     // How a whole run ended.
     enum class Outcome {

@@ -1,13 +1,15 @@
 #include "core/prestructured/prestructuredparser.h"
 
-PrestructuredParser::PrestructuredParser(const QString &text) : m_text(text), m_length(text.size())
+PrestructuredParser::PrestructuredParser(const QString &text, bool endClosesLastLine)
+    : m_text(text), m_length(text.size()), m_endClosesLastLine(endClosesLastLine)
 {}
 
 qsizetype PrestructuredParser::nextLineFeed(qsizetype from) const
 {
     if (from >= m_length)
         return -1;
-    return m_text.indexOf(u'\n', from);
+    const qsizetype found = m_text.indexOf(u'\n', from);
+    return found < 0 && m_endClosesLastLine ? m_length : found;
 }
 
 qsizetype PrestructuredParser::stretchEnd(qsizetype lineStart) const
@@ -18,7 +20,7 @@ qsizetype PrestructuredParser::stretchEnd(qsizetype lineStart) const
     while (end + 1 < m_length && m_text.at(end + 1) == u' ') {
         const qsizetype next = nextLineFeed(end + 1);
         if (next < 0)
-            break; // the last line has no break: it stays out
+            break; // the last line does not end: it stays out
         end = next;
     }
     return end;
@@ -42,7 +44,7 @@ qint32 PrestructuredParser::parseOne(qint32 from, PrestructuredSegment *segment,
     for (;;) {
         b = nextLineFeed(a);
         if (b < 0)
-            return -1; // what is left has no line break and is not examined
+            return -1; // what is left does not end and is not examined
         if (b != a + 1 || m_text.at(a) != u'\r')
             break;
         a += 2;
@@ -77,8 +79,6 @@ qint32 PrestructuredParser::parseOne(qint32 from, PrestructuredSegment *segment,
         code.clear();
 
     if (!code.isEmpty()) {
-        if (end >= m_length)
-            end = m_length - 1;
         if (end >= begin) {
             segment->begin = qint32(begin);
             segment->end = qint32(end);

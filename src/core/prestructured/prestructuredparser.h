@@ -5,7 +5,8 @@
 #include <vector>
 
 // One stretch of a text that its layout codes: begin and end are catalog positions (end is the
-// line feed that ends the stretch's last line), code the word that codes it.
+// line feed that ends the stretch's last line, or the text's length where the text's end ends
+// it), code the word that codes it.
 struct PrestructuredSegment
 {
     qint32 begin = 0;
@@ -21,13 +22,16 @@ struct PrestructuredSegment
 // A line whose first word is followed by more text codes itself with that word ("Work I like
 // my job"); a line that holds only a word codes the line after it ("Work", then the answer).
 // Either stretch takes in the lines after it that begin with a space. Empty lines, lines that
-// begin with white space and lines of white space only code nothing. A line that does not end
-// with a line break (the last line of a text without a final break) is never coded, so a code
-// line whose stretch would begin or go on there codes no more than the lines before it.
+// begin with white space and lines of white space only code nothing. In a plain text, a line
+// that does not end with a line break (the last line of a text without a final break) is never
+// coded, so a code line whose stretch would begin or go on there codes no more than the lines
+// before it. A Rich Text document's last paragraph ends with a paragraph mark that its catalog
+// text does not hold: with endClosesLastLine, the end of the text ends the last line as a break
+// would, and a stretch that ends there ends at the text's length, the mark's place.
 class PrestructuredParser final
 {
 public:
-    explicit PrestructuredParser(const QString &text);
+    explicit PrestructuredParser(const QString &text, bool endClosesLastLine = false);
 
     // Parses from position from (the start of a line) to the end of the next stretch or of the
     // next line that codes nothing. Returns where to go on, or -1 when no line is left to
@@ -41,6 +45,8 @@ public:
     static bool isWhite(QChar c) { return c.unicode() <= 0x20; }
 
 private:
+    // The line feed that ends the line holding from, or the text's length where the end of the
+    // text ends that line; -1 when the line does not end.
     qsizetype nextLineFeed(qsizetype from) const;
     // The end of a stretch whose first line starts at lineStart: the line feed of its last
     // line, taking in the following lines that begin with a space. lineStart - 1 when the first
@@ -51,4 +57,5 @@ private:
 
     const QString &m_text;
     qsizetype m_length;
+    bool m_endClosesLastLine;
 };

@@ -1,8 +1,10 @@
 #include "core/project/memoheader.h"
 
 #include "core/platform/datetext.h"
+#include "core/platform/rtf/rtfreader.h"
 #include "core/platform/rtf/rtfwriter.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -10,10 +12,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString kNodeTitle = u"Memo for node "_s;
+const QString kFileTitle = u"Memo for file "_s;
+const QString kCreated = u"Created at "_s;
+const QString kFileName = u"Name of this file: "_s;
+
 QStringList headerAfterTitle(const QString &title, const QDateTime &created, const QString &path)
 {
-    return {title, u"Created at "_s + stampText(created), QString(),
-            u"Name of this file: "_s + path, QString()};
+    return {title, kCreated + stampText(created), QString(), kFileName + path, QString()};
 }
 
 } // namespace
@@ -25,15 +31,14 @@ QString memoFontFamily()
 
 QStringList nodeMemoHeader(const QString &nodeName, const QDateTime &created, const QString &path)
 {
-    return headerAfterTitle(u"Memo for node "_s + nodeName, created, path);
+    return headerAfterTitle(kNodeTitle + nodeName, created, path);
 }
 
 QStringList segmentMemoHeader(const QString &textFile, const QString &nodeName, qint32 begin,
                               qint32 end, const QDateTime &created, const QString &path)
 {
-    return headerAfterTitle(u"Memo for file "_s + textFile + u",  Segment  "_s + nodeName +
-                                u" position "_s + QString::number(begin) + u"->"_s +
-                                QString::number(end),
+    return headerAfterTitle(kFileTitle + textFile + u",  Segment  "_s + nodeName + u" position "_s +
+                                QString::number(begin) + u"->"_s + QString::number(end),
                             created, path);
 }
 
@@ -52,5 +57,49 @@ QByteArray memoRichText(const QStringList &lines)
             c.insertBlock();
         c.insertText(lines.at(i), format);
     }
+    return RtfWriter::write(&doc);
+}
+
+int memoHeaderLineCount(const QStringList &lines)
+{
+    if (lines.size() < 2 || !(lines[0].startsWith(kNodeTitle) || lines[0].startsWith(kFileTitle)) ||
+        !lines[1].startsWith(kCreated))
+        return 0;
+    qsizetype n = 2;
+    if (n < lines.size() && lines[n].isEmpty())
+        ++n;
+    if (n < lines.size() && lines[n].startsWith(kFileName)) {
+        ++n;
+        if (n < lines.size() && lines[n].isEmpty())
+            ++n;
+    }
+    return int(n);
+}
+
+QString memoTextWithoutHeader(const QString &text)
+{
+    const QStringList lines = text.split(u'\n');
+    return lines.mid(memoHeaderLineCount(lines)).join(u'\n');
+}
+
+QByteArray memoRichTextWithoutHeader(const QByteArray &rtf)
+{
+    QTextDocument doc;
+    RtfReader reader;
+    if (!reader.read(rtf, &doc))
+        return rtf;
+    QStringList firstLines;
+    for (QTextBlock b = doc.begin(); b.isValid() && firstLines.size() < 5; b = b.next())
+        firstLines << b.text();
+    const int header = memoHeaderLineCount(firstLines);
+    if (header == 0)
+        return rtf;
+    QTextCursor c(&doc);
+    const QTextBlock after = doc.findBlockByNumber(header);
+    if (after.isValid())
+        c.setPosition(after.position(), QTextCursor::KeepAnchor);
+    else
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
     return RtfWriter::write(&doc);
 }

@@ -23,3 +23,17 @@ QStringList segmentMemoHeader(const QString &textFile, const QString &nodeName, 
 // A whole memo as Rich Text: one paragraph per line, in the memo font. Needs a
 // QGuiApplication (it goes through a QTextDocument).
 QByteArray memoRichText(const QStringList &lines);
+
+// How many of a memo's first lines are the header above: the title ("Memo for node ..." or
+// "Memo for file ..."), "Created at ...", then as far as they are still there the empty line,
+// "Name of this file: ..." and the empty line after it. 0 when the memo does not start so.
+int memoHeaderLineCount(const QStringList &lines);
+
+// A memo's text (lines separated by LF) without its header: what its writer wrote. The header
+// names the memo's file with its folder, which means nothing outside this computer.
+QString memoTextWithoutHeader(const QString &text);
+
+// The same for a memo's Rich Text: the paragraphs of the header are taken out, the rest keeps
+// its formatting. The bytes as they are when there is no header (or they are no Rich Text).
+// Needs a QGuiApplication.
+QByteArray memoRichTextWithoutHeader(const QByteArray &rtf);

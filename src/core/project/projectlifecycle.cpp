@@ -1,6 +1,7 @@
 #include "core/project/projectlifecycle.h"
 
 #include "core/catalog/catalogfilename.h"
+#include "core/catalog/cataloglines.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/dbase/dbftable.h"
@@ -11,10 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -22,74 +25,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kError = u"Error"_s;
-
-// Calls fn with the node identifier (the third number) of every record of the catalog file at
-// path, as far as its lines can be read. Lines ending in CR alone are lines too.
-template <typename Fn> void forEachCatalogNodeId(const QString &path, Fn fn)
-{
-    // Straight system calls: a project's opening reads every catalog this way, and QFile's own
-    // checks of each file cost more than the reading.
-    // Only a regular file is read: a pipe or a device under a catalog's name would never end.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return;
-    }
-    QByteArray bytes(16384, Qt::Uninitialized);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += got;
-    }
-    ::close(fd);
-    bytes.truncate(filled);
-    const char *p = bytes.constData();
-    const char *const end = p + bytes.size();
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (p < end) {
-        const char *token = nullptr;
-        const char *tokenEnd = nullptr;
-        int field = 0;
-        while (p < end && *p != '\n' && *p != '\r') {
-            while (p < end && blank(*p))
-                ++p;
-            const char *start = p;
-            while (p < end && !blank(*p) && *p != '\n' && *p != '\r')
-                ++p;
-            if (start == p)
-                continue;
-            if (field++ == 2) {
-                token = start;
-                tokenEnd = p;
-            }
-            if (field > 2)
-                break;
-        }
-        while (p < end && *p != '\n' && *p != '\r')
-            ++p;
-        if (p < end)
-            ++p; // the line end
-        qint64 id = 0;
-        if (token && std::from_chars(token, tokenEnd, id).ptr == tokenEnd)
-            fn(id);
-    }
-}
 
 // The name a node gets when it is put back for the codings that the catalogs still hold.
 QString lostNodeName(qint32 id)
@@ -181,16 +122,63 @@ ProjectResult createProjectNow(const QString &parentFolder, const QString &typed
     if (isInsideProjectFolder(parentFolder))
         return ProjectResult::failure(u"Do not store the project inside another project"_s,
                                       u"Directory Error"_s);
-    ProjectPaths p;
-    if (const ProjectResult made = makeProjectFolder(parentFolder, name, &p); !made.ok)
-        return made;
+    const ProjectPaths p = ProjectPaths::forNewProject(parentFolder, name);
+    if (QFileInfo::exists(p.folder) || QFileInfo(p.folder).isSymLink())
+        return ProjectResult::failure(u"Project "_s + name + u" already exist in "_s + p.folder,
+                                      kError);
+    const auto notCreated = [&](const QString &why) {
+        return ProjectResult::failure(
+            p.folder + u" not created due to unknown error\n\n"_s + why + u'.', kError);
+    };
+    // The project is made in a folder of its own beside it and takes its name only when it is
+    // whole: a disk that fills, or a program killed, on the way leaves no half project under
+    // the name, which could then neither be made anew nor opened.
+    QTemporaryDir work(ProjectPaths::join(parentFolder, u".morla-new-XXXXXX"_s));
+    if (!work.isValid())
+        return notCreated(work.errorString());
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(work.path()).constData(), 0777 & ~mask);
+    ProjectPaths made = p;
+    made.folder = work.path();
+    made.base = ProjectPaths::join(made.folder, name);
+    // What is said names the project's own folder, not the one it is made in.
+    const auto named = [&](QString message) { return message.replace(work.path(), p.folder); };
     buildProjectTree(tree, name, files);
     QString error;
-    if (!createFilesTable(tree.filesNode(), p.folder, &error))
+    if (!createFilesTable(tree.filesNode(), made.folder, &error)) {
+        tree.clear();
+        return ProjectResult::failure(named(error), kError);
+    }
+    const NodeFileResult written = writeNodeFile(tree, made.nodeFile());
+    if (!written.ok) {
+        tree.clear();
+        return ProjectResult::failure(named(written.message), written.caption);
+    }
+    const QByteArray from = QFile::encodeName(work.path());
+    const QByteArray to = QFile::encodeName(p.folder);
+    int renamed =
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    // A file system that cannot rename without replacing: a folder made there meanwhile would
+    // be replaced only when empty.
+    if (renamed != 0 && errno == EINVAL) {
+        if (QFileInfo::exists(p.folder))
+            errno = EEXIST;
+        else
+            renamed = ::rename(from.constData(), to.constData());
+    }
+    if (renamed != 0) {
+        const int e = errno;
+        tree.clear();
+        if (e == EEXIST)
+            return ProjectResult::failure(u"Project "_s + name + u" already exist in "_s + p.folder,
+                                          kError);
+        return notCreated(QString::fromLocal8Bit(std::strerror(e)));
+    }
+    work.setAutoRemove(false);
+    // The files table is open where it was made: open it under its own name.
+    if (!openVariableTable(tree.filesNode(), p.folder, &error))
         return ProjectResult::failure(error, kError);
-    const NodeFileResult written = writeNodeFile(tree, p.nodeFile());
-    if (!written.ok)
-        return ProjectResult::failure(written.message, written.caption);
     *paths = p;
     return {};
 }
@@ -213,7 +201,7 @@ qint64 highestNodeIdInFiles(const QString &folder)
                 }
             }
         } else if (name.endsWith(u".cat"_s, Qt::CaseInsensitive)) {
-            forEachCatalogNodeId(fi.filePath(), [&](qint64 id) {
+            cataloglines::forEachRecordNodeId(fi.filePath(), [&](qint64 id) {
                 if (id <= std::numeric_limits<qint32>::max())
                     highest = std::max(highest, id);
             });
@@ -329,7 +317,7 @@ QStringList crossCheckProject(NodeTree &tree, const QString &folder)
         };
         for (const auto &c : files->children()) {
             const QString catalog = catalogFileName(folder, c->name());
-            forEachCatalogNodeId(catalog, [&](qint64 id) {
+            cataloglines::forEachRecordNodeId(catalog, [&](qint64 id) {
                 if (id <= filesNodeId || id >= std::numeric_limits<qint32>::max())
                     return;
                 const Node *n = tree.findNodeById(qint32(id));

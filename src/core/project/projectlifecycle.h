@@ -47,7 +47,9 @@ ProjectResult checkProjectFolder(const QString &folder, bool fromDialog, Project
 
 // The whole of creating a project without windows: the name check, the check that the parent
 // folder lies in no project folder, the project folder, the tree with the given text files,
-// the files table and the node file. The files must have passed checkTextFilePath.
+// the files table and the node file. The files must have passed checkTextFilePath. All or
+// nothing: the project is made in a hidden folder beside it (".morla-new-XXXXXX") and renamed
+// to its name once it is whole; on failure nothing is left and the tree is empty.
 ProjectResult createProjectNow(const QString &parentFolder, const QString &typedName,
                                const QStringList &files, NodeTree &tree, ProjectPaths *paths);
 

@@ -227,8 +227,6 @@ ProjectLock::Outcome ProjectLock::acquire(const QString &folder, LockHolder *hol
             m_contents = contents;
             return Outcome::Taken;
         }
-        if ((e == ENOSPC || e == EDQUOT) && !QFile::exists(path))
-            return Outcome::Taken;
         if (e != EEXIST && !QFile::exists(path)) {
             if (error)
                 *error = u"Cannot make the lock file "_s + QDir::toNativeSeparators(path) +

@@ -40,9 +40,10 @@ public:
     ProjectLock(const ProjectLock &) = delete;
     ProjectLock &operator=(const ProjectLock &) = delete;
 
-    // Takes the lock of folder (releasing any other held by this object first). On a full disk
-    // no lock file can be made: when none is there the project is taken without one, as
-    // nothing can be written anyway and every write says so, naming its file.
+    // Takes the lock of folder (releasing any other held by this object first). When no lock
+    // file can be made (a full disk, a folder that takes no new file) the lock is not taken:
+    // Failed, and *error names the lock file and the reason. A program that then went on to
+    // write could meet another writer that found no lock either.
     Outcome acquire(const QString &folder, LockHolder *holder, QString *error);
     // Removes the lock file when it is still the one this object made.
     void release();

@@ -1,11 +1,17 @@
 #include "core/project/textfiles.h"
 
 #include "core/catalog/catalogfilename.h"
+#include "core/catalog/cataloglines.h"
+#include "core/catalog/variabletablecounter.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/codepage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -66,10 +72,43 @@ void addTextFileNodes(NodeTree &tree, const QStringList &paths)
         tree.appendChild(files, path, 0, tree.takeNextNodeId(), 0, filesNodeColor);
 }
 
-void removeTextFile(NodeTree &tree, const QString &projectFolder, Node *node)
+QString removeTextCatalog(const NodeTree &tree, const QString &projectFolder,
+                          const QString &textPath)
+{
+    const QString catalog = catalogFileName(projectFolder, textPath);
+    // The codings of each code under a values node (the files node counts texts, not codes).
+    QHash<Node *, int> codings;
+    cataloglines::forEachRecordNodeId(catalog, [&](qint64 id) {
+        if (id <= filesNodeId || id > std::numeric_limits<qint32>::max())
+            return;
+        Node *n = tree.findNodeById(qint32(id));
+        const Node *parent = n ? n->parent() : nullptr;
+        if (parent && parent->data.id != filesNodeId && parent->state() > 0 &&
+            (parent->state() & nsValues))
+            ++codings[n];
+    });
+    // Codings still stored are still counted.
+    if (!QFile::remove(catalog) && QFileInfo::exists(catalog))
+        return {};
+    QHash<Node *, QList<CodingCounter::Change>> changes;
+    for (auto it = codings.cbegin(); it != codings.cend(); ++it)
+        changes[it.key()->parent()].append(
+            {it.key()->name(), Qt::CaseSensitive, -it.value(), false});
+    VariableTableCounter counter(projectFolder);
+    QStringList errors;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        const QString e = counter.applyChanges(it.key(), it.value());
+        if (!e.isEmpty())
+            errors << e;
+    }
+    return errors.join(u'\n');
+}
+
+QString removeTextFile(NodeTree &tree, const QString &projectFolder, Node *node)
 {
     if (!isTextFileNode(node))
-        return;
-    QFile::remove(catalogFileName(projectFolder, node->name()));
+        return {};
+    const QString error = removeTextCatalog(tree, projectFolder, node->name());
     tree.removeNode(node);
+    return error;
 }

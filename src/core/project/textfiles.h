@@ -31,8 +31,15 @@ bool isTextFileNode(const Node *node);
 // identifiers). The paths are taken as they are; the chooser has checked them.
 void addTextFileNodes(NodeTree &tree, const QStringList &paths);
 
-// Takes a text file out of the project: deletes its catalog in projectFolder (a missing catalog,
-// or one that cannot be deleted, is no error) and its node. The text file itself, its memo
-// folder and its row in the files table stay; the row goes when the table is next brought in
-// line with the files node's children.
-void removeTextFile(NodeTree &tree, const QString &projectFolder, Node *node);
+// Deletes the catalog of the text at textPath in projectFolder (a missing catalog, or one that
+// cannot be deleted, is no error) and takes its codings out of the counts ("NumCod") that the
+// tables of values nodes keep for their codes. The error texts of counts that could not be
+// lowered, one per line; empty when all went well.
+QString removeTextCatalog(const NodeTree &tree, const QString &projectFolder,
+                          const QString &textPath);
+
+// Takes a text file out of the project: its catalog goes as removeTextCatalog says, then its
+// node. The text file itself, its memo folder and its row in the files table stay; the row goes
+// when the table is next brought in line with the files node's children. Returns what
+// removeTextCatalog returns.
+QString removeTextFile(NodeTree &tree, const QString &projectFolder, Node *node);

@@ -22,6 +22,10 @@ using namespace Qt::StringLiterals;
 void RetrievalObserver::timedMessage(const QString &, int) {}
 void RetrievalObserver::statusText(const QString &) {}
 void RetrievalObserver::error(const QString &, const QString &) {}
+void RetrievalObserver::warning(const QString &text)
+{
+    error(u"Warning"_s, text);
+}
 
 QString reportFileName()
 {
@@ -282,6 +286,8 @@ bool Run::loadText(const QString &path)
         m_plain ? LoadedText::catalogTextOf(path, &m_plainText, &error) : m_text.load(path);
     if (!loaded)
         m_observer.error(errorCaption, m_plain ? error : m_text.errorString());
+    else if (!m_plain && !m_text.warningString().isEmpty())
+        m_observer.warning(m_text.warningString());
     return loaded;
 }
 
@@ -297,6 +303,8 @@ bool Run::memo(const Segment *s, const TextBlock &b, bool atStart)
         m_observer.error(errorCaption, m_memo.errorString());
         return false;
     }
+    if (!m_memo.warningString().isEmpty())
+        m_observer.warning(m_memo.warningString());
     if (m_memo.length() == 0)
         return false;
     if (atStart) {

@@ -27,6 +27,9 @@ public:
     virtual void statusText(const QString &text);
     // A message box with caption.
     virtual void error(const QString &caption, const QString &text);
+    // A file that was read, but with a problem the text says (naming the file); the run goes
+    // on. By default a message box "Warning".
+    virtual void warning(const QString &text);
 };
 
 struct RetrievalReport

@@ -49,6 +49,17 @@ QString rtfProblem(const RtfReader &reader, const QString &name)
     return name.isEmpty() ? reader.errorString() : u"%1: %2"_s.arg(name, reader.errorString());
 }
 
+// What to say of Rich Text that was read, but not whole, naming the file; empty when it was
+// read whole.
+QString rtfWarning(const RtfReader &reader, const QString &name)
+{
+    if (reader.status() != RtfReader::Status::Truncated)
+        return QString();
+    const QString file = name.isEmpty() ? u"The Rich Text"_s : u"The Rich Text file "_s + name;
+    return file + u" ends before its groups are closed: it may have been cut short. Its text "
+                  u"was read up to where it ends."_s;
+}
+
 // The characters that QTextDocument takes for frame markers.
 bool isFrameMarker(char16_t c)
 {
@@ -133,7 +144,7 @@ QString megabytes(qint64 bytes)
     return QString::number(double(bytes) / double(1 << 20), 'f', 1) + u" MB"_s;
 }
 
-bool readFile(const QString &path, QByteArray *bytes, QString *error)
+bool readBoundedFile(const QString &path, QByteArray *bytes, QString *error)
 {
     // A FIFO would block for ever and a device never end: only plain files are texts.
     const QFileInfo info(path);
@@ -200,13 +211,14 @@ void LoadedText::clear()
     m_documentLength = 0;
     m_richText = false;
     m_error.clear();
+    m_warning.clear();
 }
 
 bool LoadedText::load(const QString &path)
 {
     clear();
     QByteArray bytes;
-    if (!readFile(path, &bytes, &m_error))
+    if (!readBoundedFile(path, &bytes, &m_error))
         return false;
     return loadBytes(bytes, path);
 }
@@ -223,6 +235,7 @@ bool LoadedText::loadBytes(const QByteArray &bytes, const QString &name)
             m_error = problem;
             return false;
         }
+        m_warning = rtfWarning(reader, name);
         m_document->setModified(false);
         // The document's own text: the block walk would cost a string per paragraph.
         buildCatalog(m_document->toRawText());
@@ -265,15 +278,37 @@ int LoadedText::toCatalog(int documentPos) const
     return d + int(k);
 }
 
-bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *error)
+bool LoadedText::readFile(const QString &path, QByteArray *bytes, QString *error)
 {
     QString message;
+    const bool ok = readBoundedFile(path, bytes, &message);
+    if (!ok && error)
+        *error = message;
+    return ok;
+}
+
+bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *error, QString *warning,
+                               bool *richText)
+{
+    if (warning)
+        warning->clear();
+    QString message;
     QByteArray bytes;
-    if (!readFile(path, &bytes, &message)) {
+    if (!readBoundedFile(path, &bytes, &message)) {
         if (error)
             *error = message;
         return false;
     }
+    if (richText)
+        *richText = isRtf(bytes);
+    return catalogTextOfBytes(bytes, path, text, error, warning);
+}
+
+bool LoadedText::catalogTextOfBytes(const QByteArray &bytes, const QString &name, QString *text,
+                                    QString *error, QString *warning)
+{
+    if (warning)
+        warning->clear();
     if (!isRtf(bytes)) {
         *text = catalogTextFrom(decodeBytes(bytes), nullptr);
         return true;
@@ -282,11 +317,13 @@ bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *erro
     RtfReader reader;
     QString raw;
     reader.readText(bytes, &raw);
-    if (const QString problem = rtfProblem(reader, path); !problem.isEmpty()) {
+    if (const QString problem = rtfProblem(reader, name); !problem.isEmpty()) {
         if (error)
             *error = problem;
         return false;
     }
+    if (warning)
+        *warning = rtfWarning(reader, name);
     *text = catalogTextFrom(raw, nullptr);
     return true;
 }

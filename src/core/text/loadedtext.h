@@ -13,10 +13,10 @@ class QTextDocument;
 // (a line break counts as two positions).
 //
 // Loading: a file whose bytes start with "{\rtf" is Rich Text and goes through RtfReader (a file
-// that merely ends before its groups close is loaded with the text there is, as Word does); any
-// other file is plain text: UTF-8 when its bytes are valid UTF-8 (a byte-order mark is dropped),
-// UTF-16 when it starts with a UTF-16 byte-order mark, else cp1252. In plain text CR LF, LF and
-// CR each end a line.
+// that merely ends before its groups close is loaded with the text there is, as Word does, and
+// a warning saying so); any other file is plain text: UTF-8 when its bytes are valid UTF-8 (a
+// byte-order mark is dropped), UTF-16 when it starts with a UTF-16 byte-order mark, else
+// cp1252. In plain text CR LF, LF and CR each end a line.
 //
 // The *catalog text* is the document's plain text with every line break, paragraph ends and
 // line separators (\line, U+2028) alike, written as the two characters CR LF, in UTF-16 units.
@@ -41,6 +41,10 @@ public:
     // The same for bytes already read; name is used in error messages only.
     bool loadBytes(const QByteArray &bytes, const QString &name = QString());
     QString errorString() const { return m_error; }
+    // Set by a load that went through, but read the file with a problem: Rich Text that ends
+    // before its groups are closed (a file cut short), read up to its end. Names the file; empty
+    // when the file was read whole.
+    QString warningString() const { return m_warning; }
 
     // The document, owned by this object; valid until it is destroyed. Editing the document
     // does not update the catalog text: load again.
@@ -60,8 +64,19 @@ public:
 
     // The catalog text of a file without building a document (Rich Text is read for its text
     // alone), so no QGuiApplication is needed. Gives the same text as load() and catalogText(),
-    // and fails on the same files with the same message: false and *error.
-    static bool catalogTextOf(const QString &path, QString *text, QString *error = nullptr);
+    // and fails on the same files with the same message: false and *error; *warning gets what
+    // warningString() would say (empty when the file was read whole). *richText (when given)
+    // says whether the file is Rich Text, as isRichText() does.
+    static bool catalogTextOf(const QString &path, QString *text, QString *error = nullptr,
+                              QString *warning = nullptr, bool *richText = nullptr);
+    // The same for bytes read with readFile(); name is used in messages only.
+    static bool catalogTextOfBytes(const QByteArray &bytes, const QString &name, QString *text,
+                                   QString *error = nullptr, QString *warning = nullptr);
+
+    // Reads a text file's bytes as loading does: only a regular file, and no more than
+    // sizeLimit() bytes. Every reader of a project's texts and memos reads through it. False,
+    // with *error naming the file, otherwise.
+    static bool readFile(const QString &path, QByteArray *bytes, QString *error);
 
     // Text files larger than this many bytes are refused with a clear message (no text
     // document comes near it; a device or a wrong file would exhaust the memory). Only regular
@@ -77,6 +92,7 @@ private:
     std::unique_ptr<QTextDocument> m_document;
     QString m_catalogText;
     QString m_error;
+    QString m_warning;
     bool m_richText = false;
     // The document positions of the breaks, ascending; break i has catalog position
     // m_breaks[i] + i (its CR) and m_breaks[i] + i + 1 (its LF).

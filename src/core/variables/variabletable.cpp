@@ -313,6 +313,15 @@ namespace {
 // reopens it. On failure the old table is opened again and the temporary one deleted.
 bool replaceTable(VariableTable &table, const QString &temp, QString *error)
 {
+    // A table that was read with damage is kept as it was before the new one takes its name,
+    // as before a write over it in place.
+    if (!table.dbf().damage().isEmpty()) {
+        QString why;
+        if (keepDamagedCopy(table.path(), &why).isEmpty()) {
+            DbfTable::remove(temp, nullptr);
+            return setError(error, why + u" The table was not written."_s);
+        }
+    }
     table.close();
     if (!DbfTable::rename(temp, table.path(), error)) {
         DbfTable::remove(temp, nullptr);

@@ -7,7 +7,9 @@
 #include "core/analysis/spsssyntax.h"
 #include "core/analysis/statadofile.h"
 #include "core/nodes/nodetree.h"
+#include "ui/analysis/agreementcommand.h"
 #include "ui/analysis/coincidencedialog.h"
+#include "ui/analysis/reportoutput.h"
 #include "ui/editor/editorwindow.h"
 #include "ui/shell/interaction.h"
 #include "ui/shell/workbench.h"
@@ -26,37 +28,6 @@ namespace {
 QColor buttonFace()
 {
     return QApplication::palette().color(QPalette::Button);
-}
-
-// Names the editor's text as a report in the project folder: the save dialog proposes it
-// there, and the caption is the bare file name.
-void nameReport(EditorWindow *editor, const QString &projectFolder, const QString &fileName)
-{
-    editor->setEditorFileName(projectFolder + u'/' + fileName);
-    editor->setWindowTitle(fileName);
-}
-
-// Appends lines after what the editor holds, in Courier New 10, black, with the caret at the
-// end. The text that was there keeps its own look.
-void appendReport(EditorWindow *editor, const QStringList &lines)
-{
-    QTextEdit *edit = editor->textArea();
-    QTextDocument *doc = edit->document();
-    const int before = doc->characterCount() - 1;
-    editor->setInsertAttributes(u"Courier New"_s, Qt::black, 10);
-    for (const QString &l : lines)
-        editor->appendLine(l);
-    QTextCursor c(doc);
-    c.setPosition(before);
-    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    QTextCharFormat cf;
-    cf.setFontFamilies({u"Courier New"_s});
-    cf.setFontPointSize(10);
-    cf.setForeground(Qt::black);
-    c.mergeCharFormat(cf);
-    c.clearSelection();
-    c.movePosition(QTextCursor::End);
-    edit->setTextCursor(c);
 }
 
 AnalysisRun runFor(Workbench &w)
@@ -225,4 +196,5 @@ void installAnalysisCommands(Workbench &w)
     w.setCommand(ActionId::StataOutput, [&w] { exportNode(w, Format::Stata, false); });
     auto *coincidence = new CoincidenceCommand(w);
     w.setCommand(ActionId::Coincidence, [coincidence] { coincidence->start(); });
+    w.setCommand(ActionId::CompareCoders, [&w] { compareCodersCommand(w); });
 }

@@ -252,6 +252,8 @@ bool CodingWindow::openText(Node *fileNode)
                    Interaction::Icon::Error, Interaction::Ok, m_main.widget());
         return false;
     }
+    if (!text->warningString().isEmpty())
+        ui.inform(text->warningString(), u"Warning"_s, m_main.widget());
 
     // The catalog is read before anything changes, so a catalog that cannot be used leaves the
     // program as it was.

@@ -39,14 +39,10 @@ Segment *CodingWindow::addCoding(qint32 begin, qint32 end, Node *node)
         return nullptr;
     }
     m_saver->changed();
-    // The segment stands; a count the variable tables could not take is said.
+    // The segment stands; a count the variable tables could not take, or a memo left under its
+    // number that could not be set aside, is said.
     if (!error.isEmpty())
         ui.inform(error, Catalog::errorCaption(), this);
-    // A memo under the new segment's number was left by a removed segment: keep it aside.
-    QString memoError;
-    if (!setAsideStaleSegmentMemo(m_main.state().projectFolder, m_fileId, s->number(), nullptr,
-                                  &memoError))
-        ui.inform(memoError, Catalog::errorCaption(), this);
     return s;
 }
 
@@ -259,7 +255,7 @@ void CodingWindow::removeSelectedSegment()
     if (!deleteSegmentMemo(m_main.state().projectFolder, m_fileId, s->number(), &error))
         ui.inform(error, Catalog::errorCaption(), this);
     const qint32 begin = s->begin();
-    const qint32 count = s->end() - s->begin() + 1;
+    const qint32 count = codingwindow::shownLength(s);
     selectSpan(begin, count);
     colourSpan(begin, count, Qt::black);
     if (!removeCoding(s))
@@ -295,7 +291,7 @@ void CodingWindow::paintAllSegments()
     QTextCursor batch(m_text->document());
     batch.beginEditBlock();
     for (Segment *s = m_codingCatalog->mainSegment(); s; s = s->next(m_listOrder))
-        colourSpan(s->begin(), s->end() - s->begin() + 1, nodeColor(s->node()));
+        colourSpan(s->begin(), codingwindow::shownLength(s), nodeColor(s->node()));
     batch.endEditBlock();
     QTextCursor c(m_text->document());
     c.setPosition(std::min(caret, m_text->document()->characterCount() - 1));

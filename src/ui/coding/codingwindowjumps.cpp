@@ -54,7 +54,7 @@ void CodingWindow::jumpToSegment(bool forward, const Node *node)
             }
     }
     if (found) {
-        const qint32 count = found->end() - found->begin() + 1;
+        const qint32 count = codingwindow::shownLength(found);
         selectSpan(found->begin(), count);
         colourSpan(found->begin(), count, nodeColor(found->node()));
         QTextCursor c(m_text->document());

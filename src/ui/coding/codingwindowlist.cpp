@@ -151,7 +151,7 @@ void CodingWindow::selectFromList(int line)
         const qint32 number = segmentNumberAtListLine(line, &ok);
         m_selectedSegment = ok ? m_codingCatalog->findSegment(number) : nullptr;
         if (Segment *s = m_selectedSegment) {
-            const qint32 count = s->end() - s->begin() + 1;
+            const qint32 count = codingwindow::shownLength(s);
             selectSpan(s->begin(), count);
             colourSpan(s->begin(), count, nodeColor(s->node()));
             scrollToPosition(s->begin());

@@ -72,7 +72,7 @@ void CodingWindow::printSegment()
     // A later "Save" writes the output into the project folder, never into whatever folder
     // the program happens to run in, nor into a text the editor held.
     editor->useOutputName();
-    const qint32 count = s->end() - s->begin() + 1;
+    const qint32 count = codingwindow::shownLength(s);
     selectSpan(s->begin(), count);
     const QTextDocumentFragment copy = m_pane->textCursor().selection();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/catalog/segmentbase.h"
 #include "core/nodes/node.h"
 #include "core/platform/wincolor.h"
 
@@ -16,6 +17,14 @@ constexpr int kLayoutStep = 48 * 1024;
 inline QColor nodeColor(const Node *node)
 {
     return node ? fromWinColor(node->data.color) : QColor(Qt::black);
+}
+
+// How many characters of the text a segment covers where the window shows, paints or copies it:
+// from its begin up to its end, the end not included, as a coded selection stores the end one
+// past its last character and as the retrieval copies a segment.
+inline qint32 shownLength(const SegmentBase *segment)
+{
+    return segment->end() - segment->begin();
 }
 
 } // namespace codingwindow

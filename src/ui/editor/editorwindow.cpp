@@ -2,8 +2,10 @@
 
 #include "core/platform/programtitle.h"
 
+#include "core/catalog/catalog.h"
 #include "core/platform/atomicfile.h"
 #include "core/platform/codepage.h"
+#include "core/platform/freefilename.h"
 #include "core/platform/rtf/rtfwriter.h"
 #include "core/project/projectsession.h"
 #include "core/text/loadedtext.h"
@@ -39,6 +41,18 @@ constexpr float kPtToPx = 1.3333334f;
 int trunc(float v)
 {
     return int(v); // towards zero
+}
+
+// Paths are compared as written out in full; two names of one existing file (a link, a "..")
+// count as the same. QFileInfo's own comparison takes two missing files for one.
+bool sameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a), fb(b);
+    if (QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath()))
+        return true;
+    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
 } // namespace
@@ -267,6 +281,7 @@ void EditorWindow::applyFormattingRectangle()
 
 void EditorWindow::clearText()
 {
+    m_heldFile.clear();
     m_edit->clear();
     m_edit->setCurrentCharFormat(QTextCharFormat());
     m_insertFormat = QTextCharFormat();
@@ -293,34 +308,37 @@ bool EditorWindow::loadFile(const QString &path)
     m_edit->document()->clearUndoRedoStacks();
     applyFormattingRectangle();
     m_hasLines = !m_edit->document()->isEmpty();
+    m_heldFile = path;
     setModified(false);
     return true;
 }
 
-bool EditorWindow::isProjectTextFile(const QString &path) const
+Node *EditorWindow::projectTextNode(const QString &path) const
 {
     const Node *files = m_state.tree.filesNode();
     if (!files || path.isEmpty() || path == untitled)
-        return false;
-    // Paths are compared as written out in full; two names of one existing file (a link, a
-    // "..") count as the same. QFileInfo's own comparison takes two missing files for one.
-    const auto same = [](const QString &a, const QString &b) {
-        const QFileInfo fa(a), fb(b);
-        if (QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath()))
-            return true;
-        return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
-    };
+        return nullptr;
     for (const auto &child : files->children())
-        if (child->name() == path || same(child->name(), path))
-            return true;
-    return false;
+        if (child->name() == path || sameFile(child->name(), path))
+            return child.get();
+    return nullptr;
+}
+
+bool EditorWindow::isProjectTextFile(const QString &path) const
+{
+    return projectTextNode(path) != nullptr;
 }
 
 void EditorWindow::useOutputName()
 {
     const QString name = u"Output.rtf"_s;
-    setEditorFileName(m_state.hasProject() ? m_state.projectFolder + u'/' + name : name);
-    setWindowTitle(name);
+    nameReport(m_state.hasProject() ? m_state.projectFolder + u'/' + name : name);
+}
+
+void EditorWindow::nameReport(const QString &path)
+{
+    m_fileName = freeFileName(path, m_heldFile);
+    setWindowTitle(QFileInfo(m_fileName).fileName());
 }
 
 void EditorWindow::prepareForOutput()
@@ -343,8 +361,7 @@ void EditorWindow::showReport(const QTextDocument &report, const QString &fileNa
     applyFormattingRectangle();
     m_hasLines = !m_edit->document()->isEmpty();
     // The report is proposed under its own name, never under the name of a text it came from.
-    m_fileName = fileName;
-    setWindowTitle(QFileInfo(fileName).fileName());
+    nameReport(fileName);
     setModified(true);
     showModeless();
 }
@@ -430,18 +447,70 @@ QString EditorWindow::dialogFolder() const
     return QDir::homePath();
 }
 
-bool EditorWindow::saveTo(const QString &path, QString *error)
+QByteArray EditorWindow::bytesFor(const QString &path) const
 {
-    QByteArray bytes;
     if (path.endsWith(u".txt"_s, Qt::CaseInsensitive)) {
         QString plain = m_edit->document()->toPlainText();
         plain.replace(QChar::LineSeparator, u'\n');
         plain.replace(u'\n', u"\r\n"_s);
-        bytes = storedtext::encode(plain);
-    } else {
-        bytes = RtfWriter::write(m_edit->document());
+        return storedtext::encode(plain);
     }
-    return writeFileAtomically(path, bytes, error);
+    return RtfWriter::write(m_edit->document());
+}
+
+bool EditorWindow::saveTo(const QString &path, QString *error)
+{
+    return writeFileAtomically(path, bytesFor(path), error);
+}
+
+bool EditorWindow::confirmWrite(const QString &path, const QByteArray &bytes, bool askReplace)
+{
+    const QFileInfo fi(path);
+    if (askReplace && (fi.exists() || fi.isSymLink()) && !sameFile(path, m_heldFile)) {
+        const QString question =
+            QDir::toNativeSeparators(path) + u" already exists.\nDo you want to replace it?"_s;
+        if (!m_ui.askYesNo(question, u"Confirm Save As"_s, this))
+            return false;
+    }
+    Node *text = projectTextNode(path);
+    if (!text || !fi.exists())
+        return true;
+    // A catalog marks its codings by places in the text: a saved text whose characters are
+    // no longer where they were leaves every coding after the change on other characters.
+    CatalogContext context;
+    context.tree = &m_state.tree;
+    context.projectFolder = m_state.projectFolder;
+    context.createMissing = false;
+    const Catalog::OpenResult opened = Catalog::openCatalog(context, text, -1, false);
+    const qint32 codings = opened.catalog ? opened.catalog->segmentCount() - 1 : -1;
+    if (codings == 0)
+        return true;
+    QString before;
+    LoadedText after;
+    if (LoadedText::catalogTextOf(path, &before) && after.loadBytes(bytes, path) &&
+        after.catalogText() == before)
+        return true; // only the look changed: every coding keeps its characters
+    const QString count = codings < 0    ? u"codings"_s
+                          : codings == 1 ? u"1 coding"_s
+                                         : QString::number(codings) + u" codings"_s;
+    const QString question =
+        QDir::toNativeSeparators(path) + u"\n\nThis text of the project has "_s + count +
+        u". Codings mark characters by their places in the text; saved with these changes, the "
+        u"text has other characters at those places, so its codings will point at other "
+        u"characters than they mark now.\n\nSave the text anyway?"_s;
+    return m_ui.message(question, u"Save file"_s, Interaction::Icon::Warning,
+                        Interaction::Yes | Interaction::No, this) == Interaction::Yes;
+}
+
+bool EditorWindow::writeTo(const QString &path, const QByteArray &bytes)
+{
+    QString error;
+    if (!writeFileAtomically(path, bytes, &error)) {
+        m_ui.inform(error, u"Error"_s, this);
+        return false;
+    }
+    m_heldFile = path;
+    return true;
 }
 
 bool EditorWindow::saveEditorAs(const QString &name)
@@ -449,16 +518,20 @@ bool EditorWindow::saveEditorAs(const QString &name)
     QString proposed = name;
     if (proposed.isEmpty() || proposed == untitled || QFileInfo(proposed).isRelative())
         proposed = dialogFolder() + u'/' + QFileInfo(name.isEmpty() ? untitled : name).fileName();
-    QString path = m_ui.saveFileName(
+    const QString chosen = m_ui.saveFileName(
         u"Save As"_s, proposed, u"Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt)"_s, this);
-    if (path.isEmpty())
+    if (chosen.isEmpty())
         return false;
+    QString path = chosen;
     if (QFileInfo(path).suffix().isEmpty())
         path += u".rtf"_s; // the default extension
-    QString error;
-    if (!saveTo(path, &error)) {
-        m_ui.inform(error, u"Error"_s, this);
-        return false;
+    // An unchanged text is not written over the file it came from.
+    if (isModified() || !sameFile(path, m_heldFile)) {
+        // The save dialog asked about the name chosen in it, not about the one the extension
+        // made.
+        const QByteArray bytes = bytesFor(path);
+        if (!confirmWrite(path, bytes, path != chosen) || !writeTo(path, bytes))
+            return false;
     }
     setEditorFileName(path);
     setModified(false);
@@ -467,13 +540,13 @@ bool EditorWindow::saveEditorAs(const QString &name)
 
 bool EditorWindow::save()
 {
-    if (m_fileName.compare(untitled, Qt::CaseInsensitive) == 0)
+    if (m_fileName.isEmpty() || m_fileName.compare(untitled, Qt::CaseInsensitive) == 0)
         return saveEditorAs(m_fileName);
-    QString error;
-    if (!saveTo(m_fileName, &error)) {
-        m_ui.inform(error, u"Error"_s, this);
+    if (!isModified())
+        return true; // the file already holds the text
+    const QByteArray bytes = bytesFor(m_fileName);
+    if (!confirmWrite(m_fileName, bytes, true) || !writeTo(m_fileName, bytes))
         return false;
-    }
     setModified(false);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QTextCharFormat>
 
+class Node;
 class ProjectSession;
 class EditorRuler;
 class Interaction;
@@ -47,12 +48,17 @@ public:
     // Before output is added: an editor that holds a text file of the open project takes the
     // output name first, so that no save can write the output into the text file.
     void prepareForOutput();
-    // Takes the output name "Output.rtf" in the project folder (caption "Output.rtf").
+    // Takes the output name "Output.rtf" in the project folder (see nameReport).
     void useOutputName();
+    // Names the text as a report whose first choice of name is path: path itself when no file
+    // is there or the editor holds that file, else the first free "<stem>-2.<suffix>", ...
+    // beside it, so that saving a report never replaces an earlier one. The caption is the
+    // name without its folder.
+    void nameReport(const QString &path);
     // Whether path is one of the open project's text files.
     bool isProjectTextFile(const QString &path) const;
-    // Shows a report built elsewhere: the text becomes a copy of report, marked changed, under
-    // fileName, whose name alone is the caption; a save goes there. The window is shown.
+    // Shows a report built elsewhere: the text becomes a copy of report, marked changed, named
+    // as nameReport(fileName) names it; a save goes there. The window is shown.
     void showReport(const QTextDocument &report, const QString &fileName);
     // Pastes the clipboard at the caret.
     void pasteClipboard();
@@ -70,10 +76,15 @@ public:
     // Offers the save dialog with name proposed; on OK saves there and takes the name. False
     // when cancelled or not saved.
     bool saveEditorAs(const QString &name);
-    // Saves to editorFileName (the save dialog for an untitled text).
+    // Saves to editorFileName (the save dialog for an untitled text). A text that was not
+    // changed is not written. A file the editor did not load or write itself is replaced only
+    // when the user says so.
     bool save();
     // Writes the text to path (Rich Text, or plain text for a .txt name), atomically.
     bool saveTo(const QString &path, QString *error);
+    // The file the text was loaded from or last saved to; empty when the text is none of them
+    // (new, cleared, or a report not yet saved).
+    QString heldFile() const { return m_heldFile; }
     // Before the text is lost: asks "Save Changes?" when it is modified. True when the caller
     // may go on (saved, or the user chose No and the text is cleared).
     bool checkEditorSave();
@@ -95,6 +106,14 @@ private:
     void printText();
     void openFile();
     QString dialogFolder() const;
+    // The bytes saveTo writes to path.
+    QByteArray bytesFor(const QString &path) const;
+    // The text-file node of the open project whose file is path, or null.
+    Node *projectTextNode(const QString &path) const;
+    // Asks before bytes replace a file: a file the editor does not hold (with askReplace), and a
+    // project text whose codings the new bytes would shift. False when the user declines.
+    bool confirmWrite(const QString &path, const QByteArray &bytes, bool askReplace);
+    bool writeTo(const QString &path, const QByteArray &bytes);
 
     Interaction &m_ui;
     ProjectSession &m_state;
@@ -104,6 +123,7 @@ private:
     QSpinBox *m_size;
     QHash<QString, QAction *> m_actions;
     QString m_fileName;
+    QString m_heldFile;              // see heldFile()
     bool m_updatingControls = false; // updatingControls
     bool m_hasLines = false;         // appendLine has added a paragraph since the last clear
     QTextCharFormat m_insertFormat;  // what appended lines get, wherever the caret stands

@@ -25,10 +25,13 @@ void cleanUpProject(Workbench &w, EraseProjectDialog &dialog, bool includeTextFi
     if (ui.exec(chooser) != QDialog::Accepted)
         return;
 
-    // A project another program has open is not erased under it.
-    if (const auto holder = ProjectLock::holderOf(chooser.chosenFolder())) {
-        ui.inform(ProjectLock::heldMessage(chooser.chosenFolder(), *holder), u"Error"_s,
-                  w.widget());
+    // A project another program has open is not erased under it, and while it is erased no
+    // program may open it.
+    ProjectLock lock;
+    QString error;
+    bool inUse = false;
+    if (!lockProjectToErase(lock, chooser.chosenFolder(), &error, &inUse)) {
+        ui.inform(error, u"Error"_s, w.widget());
         return;
     }
     const ProjectErasePlan plan = planProjectErase(chooser.chosenFolder(), includeTextFiles);
@@ -38,8 +41,37 @@ void cleanUpProject(Workbench &w, EraseProjectDialog &dialog, bool includeTextFi
     dialog.showPlan(plan);
     if (ui.exec(dialog) != QDialog::Accepted)
         return;
+    // The interviews themselves are asked about once more, by their number; those that are
+    // not erased are named.
+    if (!plan.textFiles.isEmpty()) {
+        if (!ui.askYesNo(eraseTextFilesQuestion(plan), u"Confirmation"_s, w.widget()))
+            return;
+    } else if (!plan.keptTextFiles.isEmpty()) {
+        ui.inform(u"None of the project's text files is erased:\n"_s +
+                      plan.keptTextFiles.join(u'\n'),
+                  u"Information"_s, w.widget());
+    }
+    const ProjectEraseOutcome outcome = eraseProject(plan, lock);
+    // The project is gone: the Project menu no longer offers it.
+    w.setCommandState(w.state().projectOpen);
+    if (!outcome.deletedForGood.isEmpty())
+        ui.inform(u"There was no trash to move these to; they were deleted for good:\n"_s +
+                      outcome.deletedForGood.join(u'\n'),
+                  u"Information"_s, w.widget());
     // Whatever could not be erased only keeps the message away: the lists showed it all.
-    if (eraseProject(plan).erasedAll())
+    if (outcome.erasedAll())
         ui.message(u"Directory and files erased"_s, u"Information"_s,
                    Interaction::Icon::Information, Interaction::Ok, w.widget());
+}
+
+QString eraseTextFilesQuestion(const ProjectErasePlan &plan)
+{
+    const qsizetype n = plan.textFiles.size();
+    QString text = (n == 1 ? u"Erase the text file the project uses too?"_s
+                           : u"Erase the %1 text files the project uses too?"_s.arg(n)) +
+                   u" They are the original texts, and they are moved to the trash, from where "
+                   u"they can be restored."_s;
+    if (!plan.keptTextFiles.isEmpty())
+        text += u"\n\nThese are not erased:\n"_s + plan.keptTextFiles.join(u'\n');
+    return text;
 }

@@ -11,22 +11,33 @@
 #include "ui/shell/workbench.h"
 
 #include <QApplication>
+#include <QList>
 #include <QListWidget>
 #include <QPalette>
 #include <QTextDocument>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// What a report run tells goes to the main window's status bar and the interaction seam.
+// What a report run tells goes to the main window's status bar and the interaction seam. The
+// timed notices (a text without hits) are kept until the report is shown, and then shown
+// together above it, so that neither waits for the other.
 class WindowObserver final : public RetrievalObserver
 {
 public:
     explicit WindowObserver(Workbench &w) : m_w(w) {}
     void timedMessage(const QString &text, int seconds) override
     {
-        m_w.interaction().timedMessage(text, seconds);
+        m_notices.append({text, seconds});
+    }
+    void showNotices()
+    {
+        for (const auto &[text, seconds] : std::as_const(m_notices))
+            m_w.interaction().timedMessage(text, seconds);
+        m_notices.clear();
     }
     void statusText(const QString &text) override { m_w.setStatusText(text); }
     void error(const QString &caption, const QString &text) override
@@ -36,6 +47,7 @@ public:
 
 private:
     Workbench &m_w;
+    QList<std::pair<QString, int>> m_notices;
 };
 
 QColor buttonFace()
@@ -130,6 +142,7 @@ void RetrievalCommands::run(int mode)
     QApplication::restoreOverrideCursor();
     if (report.document)
         editor->showReport(*report.document, s.projectFolder + u'/' + reportFileName());
+    observer.showNotices();
 }
 
 void RetrievalCommands::selection()

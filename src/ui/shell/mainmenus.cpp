@@ -124,6 +124,7 @@ void MainWindow::buildMenus()
 
     QMenu *calculate = makeMenu(ActionId::Calculate, u"Calculate"_s);
     item(calculate, ActionId::Coincidence, u"Coincidence"_s, 1475);
+    item(calculate, ActionId::CompareCoders, u"Compare coders..."_s);
 
     QMenu *options = makeMenu(ActionId::Options, u"&Options"_s, 5200);
     item(options, ActionId::DefaultTextFont, u"Default text font"_s, 5220);
@@ -270,6 +271,7 @@ void MainWindow::buildMenus()
            ActionId::SpssAccumulated,
            ActionId::StataOutput,
            ActionId::Coincidence,
+           ActionId::CompareCoders,
            ActionId::Upgrade,
            ActionId::SubNode,
            ActionId::SideNode,

@@ -1,6 +1,7 @@
 #include "ui/shell/mainwindow.h"
 
 #include "core/commands/selectionstates.h"
+#include "core/platform/delayedwriter.h"
 #include "core/platform/programtitle.h"
 
 #include "core/catalog/catalogreindex.h"
@@ -109,13 +110,43 @@ MainWindow::MainWindow(Interaction &ui, SettingsStore &settings, QWidget *parent
 
     qApp->installEventFilter(this);
 
+    keepNodeFileWritten();
+
     // Each subsystem's windows and the commands they carry out.
     installCommands(*this);
+}
+
+void MainWindow::keepNodeFileWritten()
+{
+    m_nodeFileWriter = new DelayedWriter(this);
+    m_nodeFileWriter->setDocument([this] {
+        DelayedWriter::Snapshot s;
+        const QString path = m_state.nodeFilePath();
+        s.skip = path.isEmpty() || m_state.readOnly() || !m_state.tree.topNode() ||
+                 !m_state.tree.treeModified();
+        if (!s.skip && nodeFileBytes(m_state.tree, path, &s.bytes, &s.error))
+            s.path = path;
+        return s;
+    });
+    connect(&m_state.tree, &NodeTree::markedModified, m_nodeFileWriter, &DelayedWriter::changed);
+    // A tree that goes (a project closing) is written by its closing, not behind it.
+    connect(&m_state.tree, &NodeTree::aboutToReset, m_nodeFileWriter, &DelayedWriter::settle);
+    connect(m_nodeFileWriter, &DelayedWriter::written, this, [this] {
+        // The file holds the tree unless it changed while the file was written.
+        if (!m_nodeFileWriter->isPending())
+            m_state.tree.setTreeModified(false);
+    });
+    connect(m_nodeFileWriter, &DelayedWriter::writeFailed, this, [this](const QString &error) {
+        const NodeFileResult r = nodeFileWriteFailure(error);
+        m_ui.inform(r.message, r.caption, this);
+    });
 }
 
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
+    // A write under way ends before the tree it reports to goes.
+    delete m_nodeFileWriter;
 }
 
 QAction *MainWindow::action(const QString &objectName) const
@@ -211,8 +242,10 @@ void MainWindow::applyReadOnly()
 
 void MainWindow::updateLastProjectItem()
 {
-    // Shown while no project is open and there is a last project to offer.
-    const bool show = !m_state.projectOpen && !m_state.lastProject.isEmpty();
+    // Shown while no project is open and there is a last project to offer: one that is still
+    // there (not erased meanwhile).
+    const bool show = !m_state.projectOpen && !m_state.lastProject.isEmpty() &&
+                      QFileInfo(m_state.lastProject).isDir();
     QAction *item = action(ActionId::LastProject);
     item->setText(m_state.lastProject);
     item->setVisible(show);
@@ -281,6 +314,8 @@ void MainWindow::runPick()
 
 bool MainWindow::writeNodeFile(bool clearAfter)
 {
+    // No write begun before may land after this one.
+    m_nodeFileWriter->settle();
     const NodeFileResult r = ::writeNodeFile(m_state.tree, m_state.nodeFilePath());
     if (!r.ok) {
         // The tree stays, and with it the mark that it still has to be written.

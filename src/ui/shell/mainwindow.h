@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+class DelayedWriter;
 class HelpWindow;
 class Interaction;
 class NodeTreeModel;
@@ -51,6 +52,7 @@ public:
     // The action with this objectName (every menu item has one).
     QAction *action(const QString &objectName) const override;
     QFont defaultTextFont() const override { return m_defaultTextFont; }
+    SettingsStore &settings() override { return m_settings; }
     QString statusText() const;
     QColor statusColor() const;
 
@@ -77,6 +79,9 @@ public:
     // Writes the node file; reports a failure ("Node File problem") and then keeps the tree and
     // its modified mark. With clearAfter (and a successful write) the tree is emptied.
     bool writeNodeFile(bool clearAfter) override;
+    // Writes the node file shortly after every change of the tree (a burst of changes makes one
+    // write), so that a crash or a kill loses at most that last moment of tree editing.
+    DelayedWriter *nodeFileWriter() const { return m_nodeFileWriter; }
     // Rebuilds the tree from the node file and expands it; reports a file it cannot read.
     bool readNodeFile();
     // The load sequence of opening a project: read, attach tables, collapse passive nodes,
@@ -122,6 +127,9 @@ private:
     // Turns off the commands that change the project while it is open read-only.
     void applyReadOnly();
     void chooseDefaultFont();
+    // What the node file writer writes: the open, writable project's tree while it is marked
+    // modified; nothing otherwise.
+    void keepNodeFileWritten();
     int helpContextAt(QObject *o) const;
 
     Interaction &m_ui;
@@ -146,4 +154,5 @@ private:
     ProgressWindow *m_progress = nullptr;
     HelpWindow *m_help = nullptr;
     EditorWindow *m_editor = nullptr;
+    DelayedWriter *m_nodeFileWriter = nullptr;
 };

@@ -39,6 +39,8 @@ MessageWindow::MessageWindow(QWidget *parent)
     layout->addLayout(bottom);
     setFixedSize(360, 170);
     setLines(m_lines);
+    // A notice is read beside the work, never in its way: the keyboard stays where it is.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     connect(m_timer, &QTimer::timeout, this, &MessageWindow::tick);
     connect(m_freeze, &QPushButton::clicked, m_timer, &QTimer::stop);
@@ -46,6 +48,8 @@ MessageWindow::MessageWindow(QWidget *parent)
     connect(this, &QDialog::finished, this, [this] {
         m_timer->stop();
         m_started = false;
+        // Each showing holds only its own notices.
+        setLines({});
     });
 }
 
@@ -59,28 +63,34 @@ void MessageWindow::setLines(const QStringList &lines)
 
 void MessageWindow::showTimedMessage(const QString &text, int seconds)
 {
-    m_timer->setInterval(qMax(1, seconds) * 5);
+    const int interval = qMax(1, seconds) * 5;
     setLines(m_lines + QStringList{text});
+    if (isVisible()) {
+        // The new notice gets its full time, and the longest time asked for stands; a frozen
+        // window stays frozen.
+        m_interval = qMax(m_interval, interval);
+        if (m_timer->isActive())
+            start();
+        raise();
+        return;
+    }
+    m_timer->setInterval(interval);
     m_remove->setFocus();
-    exec();
+    show();
+    raise();
 }
 
 bool MessageWindow::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate) {
+    // The user who turns to the window gets the whole time to read it.
+    if (e->type() == QEvent::WindowActivate && m_timer->isActive())
         start();
-    } else if (e->type() == QEvent::WindowDeactivate) {
-        // Each showing holds only its own text.
-        setLines({});
-    }
     return QDialog::event(e);
 }
 
 void MessageWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    // Where the window system never makes the window active (an offscreen or a focus-stealing
-    // guard), the countdown still starts, so the notice always closes by itself.
     if (!m_started)
         start();
 }

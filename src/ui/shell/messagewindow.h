@@ -8,8 +8,11 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
-// The temporary message window: shows a notice that closes by itself after a number of
-// seconds (200 ticks of seconds x 5 ms), unless the user freezes it.
+// The temporary message window: shows notices that close by themselves after a number of
+// seconds (200 ticks of seconds x 5 ms), unless the user freezes them. Showing a notice never
+// holds up the work that says it: the window stays beside the program's windows without taking
+// the keyboard, and a notice that comes while it is open is added below the others and starts
+// the countdown anew, so many notices in a row (a retrieval over many texts) make one window.
 class MessageWindow final : public QDialog
 {
     Q_OBJECT
@@ -19,8 +22,8 @@ public:
     explicit MessageWindow(QWidget *parent = nullptr);
     ~MessageWindow() override;
 
-    // Shows text modally; returns when the window has closed (by itself, "Remove" or the
-    // close box).
+    // Shows text, below the notices still open, for at least the given number of seconds from
+    // now; returns at once.
     void showTimedMessage(const QString &text, int seconds);
 
     QPlainTextEdit *memo() const { return m_memo; }
@@ -44,6 +47,6 @@ private:
     QPushButton *m_remove;
     QTimer *m_timer;
     QStringList m_lines{QString()}; // the memo starts with one empty line
-    int m_interval = 100;           // the tick interval, taken when the window becomes active
+    int m_interval = 100;           // the tick interval of this showing
     bool m_started = false;         // the countdown of this showing has begun
 };

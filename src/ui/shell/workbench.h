@@ -16,6 +16,7 @@ class QColor;
 class QFont;
 class QTreeView;
 class QWidget;
+class SettingsStore;
 
 // What a tree pick does with the node chosen by a double click, Enter or "Code using latest".
 enum class PickMode {
@@ -52,6 +53,8 @@ public:
     virtual EditorWindow *editor() const = 0;
     virtual void setEditor(EditorWindow *editor) = 0;
     virtual QFont defaultTextFont() const = 0;
+    // The values kept between runs.
+    virtual SettingsStore &settings() = 0;
 
     // The menu command with this objectName (every menu item has one).
     virtual QAction *action(const QString &objectName) const = 0;

@@ -175,6 +175,23 @@ private Q_SLOTS:
             u" Unpaid and anna.txt        1     5      1     5      0     0      0     0 "_s));
     }
 
+    // Only the files node's rows are paths, shown by their file names: a value named with a
+    // slash or backslash is shown as it stands.
+    void valuesNode_namesWithSlashesShownWhole()
+    {
+        ProjectSession s;
+        QVERIFY(openStudy(s, writeStudy(m_dir.filePath(u"slashes"_s))));
+        s.tree.setName(s.tree.findNodeById(9), u"18/25"_s);
+        s.tree.setName(s.tree.findNodeById(10), u"a\\b"_s);
+        const CodeTableResult r = table(s, 8);
+        QVERIFY2(r.ok(), qPrintable(r.error + r.refusal));
+        QVERIFY2(r.lines.contains(
+                     u"   18/25                       1          0       cash         10"_s),
+                 qPrintable(r.lines.join(u'\n')));
+        QVERIFY(r.lines.contains(
+            u"   a\\b                         2          0       none          0"_s));
+    }
+
     void variableGroups_sixColumnsAGroup_data()
     {
         QTest::addColumn<int>("userVariables");

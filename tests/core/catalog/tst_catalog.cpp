@@ -1,5 +1,6 @@
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfilename.h"
+#include "core/catalog/cataloglines.h"
 #include "core/catalog/pendingcounts.h"
 #include "core/catalog/variabletablecounter.h"
 #include "core/variables/variabletable.h"
@@ -864,6 +865,59 @@ private Q_SLOTS:
         auto again = f.open(1000);
         QVERIFY2(again.warnings.isEmpty(), qPrintable(again.warnings.join(u'\n')));
         QCOMPARE(again.catalog->segmentCount(), segments);
+    }
+
+    // The node identifiers that the checks at a project's opening read from a catalog are
+    // those of the records the reader reads, whatever wrote the file.
+    void recordNodeIds_areTheReadersRecords_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::newRow("UTF-8 behind its mark")
+            << QByteArray("\xEF\xBB\xBF 0 \t3 \t0 \t0 \t1 \t1 \tAlpha\r\n 0 \t2 \t12 \t1 \t-1 \t-1 "
+                          "\t\xD0\x93\xD0\xBD\xD0\xB5\xD0\xB2\r\n")
+            << QList<qint64>{0, 12};
+        QTest::newRow("LF line ends")
+            << QByteArray("0 1000 0 0 0 0\n10 20 12 1 0 0 Work\n30 40 7 2 "
+                          "0 0 Anger\n")
+            << QList<qint64>{0, 12, 7};
+        QTest::newRow("CR-only line ends")
+            << QByteArray("0 1000 0 0 0 0\r10 20 12 1 0 0 Work\r30 40 7 2 0 0 Anger")
+            << QList<qint64>{0, 12, 7};
+        QTest::newRow("damaged lines")
+            << QByteArray("0 1000 0 0 0 0\r\n10 x 3 1 0 0 Work\r\n10 20 12 1 x 0 Work\r\n30 40")
+            << QList<qint64>{0, 12};
+        QTest::newRow("a node the tree lacks")
+            << QByteArray("0 1000 0 0 0 0\r\n10 20 99 1 0 0 Gone\r\n30 40 7 2 0 0 Anger\r\n")
+            << QList<qint64>{0, 99, 7};
+    }
+    void recordNodeIds_areTheReadersRecords()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<qint64>, ids);
+        Fixture f;
+        f.writeFile(bytes);
+        QList<qint64> found;
+        cataloglines::forEachRecordNodeId(f.catalogPath(), [&](qint64 id) { found << id; });
+        QCOMPARE(found, ids);
+        found.clear();
+        cataloglines::forEachRecordNodeId(QByteArrayView(bytes), [&](qint64 id) { found << id; });
+        QCOMPARE(found, ids);
+        // The reader codes with each of them that the tree has, and drops the others.
+        auto r = f.open(1000);
+        QVERIFY(r.catalog);
+        QList<qint64> read{0};
+        for (const Segment *s = r.catalog->mainSegment()->nextByBegin(); s; s = s->nextByBegin())
+            read << s->node()->data.id;
+        std::sort(read.begin(), read.end());
+        QList<qint64> known;
+        for (qint64 id : std::as_const(ids)) {
+            if (id == 0 || f.node(qint32(id)))
+                known << id;
+        }
+        std::sort(known.begin(), known.end());
+        QCOMPARE(read, known);
+        QCOMPARE(r.droppedCount, int(ids.size() - known.size()));
     }
 
     void writeCatalog_fullDisk_failsNamingFileAndKeepsIt()

@@ -6,7 +6,9 @@
 #include "core/exchange/zipfile.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
+#include "core/project/memoheader.h"
 #include "core/project/projectlifecycle.h"
+#include "core/project/projectlock.h"
 #include "core/project/projectpaths.h"
 #include "core/project/textfiles.h"
 #include "core/text/loadedtext.h"
@@ -17,13 +19,23 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// An archive's entries besides project.qde: name and bytes.
+using Entries = QList<std::pair<QString, QByteArray>>;
 
 const QByteArray kRtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\b bold\\b0 "
                         "world\\par Second \\'fcber line\\par}";
@@ -42,6 +54,9 @@ struct Snapshot
     QStringList codings;   // "text begin end node"
     QStringList memos;     // "owner: bytes"
     QStringList variables; // "text column=value"
+    // "text|node|characters" of each coding, each break one LF: a coding that ends between CR
+    // and LF takes in its break.
+    QStringList segmentTexts;
     QString error;
 };
 
@@ -90,6 +105,11 @@ Snapshot snapshot(const QString &folder)
                                         .arg(seg->node()->name());
                 s.codings << key;
                 memo(key, segmentMemoPath(paths.folder, file->data.id, seg->number()));
+                QString part = text.mid(seg->begin(), seg->end() - seg->begin());
+                part.replace(u"\r\n"_s, u"\n"_s);
+                if (part.endsWith(u'\r'))
+                    part.back() = u'\n';
+                s.segmentTexts << name + u'|' + seg->node()->name() + u'|' + part;
             }
         }
         const int row = table ? table->findRowByName(file->name()) : -1;
@@ -98,6 +118,7 @@ Snapshot snapshot(const QString &folder)
         }
     }
     s.codings.sort();
+    s.segmentTexts.sort();
     return s;
 }
 
@@ -147,10 +168,16 @@ QString makeProject(const QString &root)
     Node *work = tree.appendChild(top, u"Work"_s, 0, tree.takeNextNodeId(), 0, 0xc08040);
     const QList<Node *> files = textFileNodes(tree);
     // Catalog text of one.txt: "Erste Zeile" 0..11, CR LF, "Grüße 😀 hier" 13..26 (the
-    // emoji at 19..20), CR LF, CR LF, "Ende" 30..34.
+    // emoji at 19..20), CR LF, CR LF, "Ende" 30..34. The last span ends between CR and LF,
+    // as prestructured coding ends a stretch of whole lines.
     QList<qint32> numbers;
     code(tree, p.folder, files[0],
-         {{0, 11, anger}, {6, 19, emotions}, {13, 26, work}, {21, 34, anger}, {28, 31, work}},
+         {{0, 11, anger},
+          {6, 19, emotions},
+          {13, 26, work},
+          {21, 34, anger},
+          {28, 31, work},
+          {0, 12, work}},
          &numbers);
     code(tree, p.folder, files[1], {{6, 10, work}, {13, 20, emotions}});
     QDir().mkpath(segmentMemoFolder(p.folder, files[0]->data.id));
@@ -189,13 +216,30 @@ QStringList listing(const QString &folder)
     return out;
 }
 
-QByteArray archive(const QByteArray &qde, const QList<std::pair<QString, QByteArray>> &sources)
+QByteArray archive(const QByteArray &qde, const Entries &sources)
 {
     ZipWriter w;
     w.add(u"project.qde"_s, qde);
     for (const auto &[name, bytes] : sources)
         w.add(name, bytes);
     return w.finish();
+}
+
+// An archive's project.qde with one text, "interview", whose plain text is the entry
+// internal://<entry>, coded at 0..5 with the code "Place".
+QByteArray oneTextQde(const QString &entry)
+{
+    return u"<Project xmlns=\"urn:QDA-XML:project:1.0\" name=\"P\"><CodeBook><Codes>"
+           u"<Code guid=\"a0000000-0000-0000-0000-000000000001\" name=\"Place\" "
+           u"isCodable=\"true\"/></Codes></CodeBook><Sources>"
+           u"<TextSource guid=\"d0000000-0000-0000-0000-000000000001\" name=\"interview\" "
+           u"plainTextPath=\"internal://%1\">"
+           u"<PlainTextSelection guid=\"e0000000-0000-0000-0000-000000000001\" "
+           u"startPosition=\"0\" endPosition=\"5\"><Coding "
+           u"guid=\"f0000000-0000-0000-0000-000000000001\"><CodeRef "
+           u"targetGUID=\"a0000000-0000-0000-0000-000000000001\"/></Coding>"
+           u"</PlainTextSelection></TextSource></Sources></Project>"_s.arg(entry)
+               .toUtf8();
 }
 
 // Runs xmllint on xml against the schema file; empty when it validates, else its complaint.
@@ -231,14 +275,14 @@ private Q_SLOTS:
         QVERIFY(!folder.isEmpty());
         const Snapshot before = snapshot(folder);
         QVERIFY2(before.error.isEmpty(), qPrintable(before.error));
-        QCOMPARE(before.codings.size(), 7);
+        QCOMPARE(before.codings.size(), 8);
         QVERIFY2(before.memos.size() == 4, qPrintable(before.memos.join(u"\n"_s)));
 
         const QString file = dir.filePath(u"alpha.qdpx"_s);
         const ExportResult out = exportProjectArchive(folder, file);
         QVERIFY2(out.ok, qPrintable(out.message));
         QCOMPARE(out.leftOut, QStringList());
-        QCOMPARE(out.codings, 7);
+        QCOMPARE(out.codings, 8);
 
         QDir().mkpath(dir.filePath(u"back"_s));
         const ImportResult in = importProjectArchive(file, dir.filePath(u"back"_s));
@@ -273,7 +317,7 @@ private Q_SLOTS:
         for (const char *span :
              {"startPosition=\"0\" endPosition=\"11\"", "startPosition=\"6\" endPosition=\"18\"",
               "startPosition=\"12\" endPosition=\"24\"", "startPosition=\"19\" endPosition=\"30\"",
-              "startPosition=\"25\" endPosition=\"27\""})
+              "startPosition=\"25\" endPosition=\"27\"", "startPosition=\"0\" endPosition=\"12\""})
             QVERIFY2(xml.contains(QLatin1StringView(span)), span);
         QStringList texts;
         for (const QString &n : zip.names()) {
@@ -283,6 +327,46 @@ private Q_SLOTS:
                 texts << QString::fromUtf8(bytes);
         }
         QVERIFY(texts.contains(u"Erste Zeile\nGrüße \U0001F600 hier\n\nEnde"_s));
+    }
+
+    // An independent reader (Python's zipfile and xml.etree, counting code points) finds each
+    // coding's characters in the archive's plain text as the segment's text in the project,
+    // with each break one LF (a segment that ends between CR and LF takes in its break).
+    void export_positionsReadByAnotherReader()
+    {
+        QTemporaryDir dir;
+        const QString folder = makeProject(dir.path());
+        const QString file = dir.filePath(u"alpha.qdpx"_s);
+        QVERIFY(exportProjectArchive(folder, file).ok);
+        QProcess p;
+        p.start(u"python3"_s,
+                {u"-c"_s,
+                 u"import json,sys,zipfile,xml.etree.ElementTree as E\n"
+                 u"ns={'q':'urn:QDA-XML:project:1.0'}\n"
+                 u"z=zipfile.ZipFile(sys.argv[1])\n"
+                 u"root=E.fromstring(z.read('project.qde'))\n"
+                 u"codes={c.get('guid'):c.get('name') for c in root.iter('{%s}Code'%ns['q'])}\n"
+                 u"out=[]\n"
+                 u"for t in root.iterfind('.//q:TextSource',ns):\n"
+                 u" text=z.read('Sources/'+t.get('plainTextPath')[11:]).decode('utf-8')\n"
+                 u" for s in t.iterfind('q:PlainTextSelection',ns):\n"
+                 u"  code=codes[s.find('q:Coding/q:CodeRef',ns).get('targetGUID')]\n"
+                 u"  a,b=int(s.get('startPosition')),int(s.get('endPosition'))\n"
+                 u"  out.append([t.get('name'),code,text[a:b]])\n"
+                 u"print(json.dumps(sorted(out)))\n"_s,
+                 file});
+        if (!p.waitForStarted())
+            QSKIP("python3 is not installed");
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+        QStringList archived;
+        for (const QJsonValue &v : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+            const QJsonArray row = v.toArray();
+            archived << row[0].toString() + u'|' + row[1].toString() + u'|' + row[2].toString();
+        }
+
+        QCOMPARE(archived.size(), 8);
+        QCOMPARE(archived, snapshot(folder).segmentTexts);
     }
 
     void export_validatesAgainstSchemas()
@@ -311,6 +395,114 @@ private Q_SLOTS:
         complaint = validate(morlatest::readAll(qdc), u"Codebook-mrt2019.xsd"_s, dir.path());
         QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
         QVERIFY(QString::fromUtf8(morlatest::readAll(qdc)).contains(u"Feelings ü"_s));
+    }
+
+    // Nothing in an export names a folder of this computer: memos keep their text without the
+    // header that names their file, a text's memo is named by its file name, and the user by
+    // no account of the machine.
+    void export_holdsNoLocalFolder()
+    {
+        QTemporaryDir dir;
+        const QString folder = makeProject(dir.path());
+        QVERIFY(!folder.isEmpty());
+        NodeTree tree;
+        ProjectPaths paths;
+        QStringList warnings;
+        QVERIFY(loadProjectNow(folder, tree, &paths, &warnings).ok);
+        Node *text = textFileNodes(tree).first();
+        Node *emotions = findChildByName(tree.topNode(), u"Emotions"_s);
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString textMemo = ProjectPaths::nodeMemoIn(folder, text->data.id);
+        morlatest::writeAll(textMemo, memoRichText(nodeMemoHeader(text->name(), now, textMemo) +
+                                                   QStringList{u"Said at the door."_s}));
+        const QString codeMemo = ProjectPaths::nodeMemoIn(folder, emotions->data.id);
+        morlatest::writeAll(codeMemo, memoRichText(nodeMemoHeader(emotions->name(), now, codeMemo) +
+                                                   QStringList{u"Feelings,"_s, u"named."_s}));
+        const QString segmentMemo = segmentMemoPath(folder, text->data.id, 1);
+        // A plain memo, as another editor may have saved it.
+        morlatest::writeAll(segmentMemo,
+                            segmentMemoHeader(text->name(), u"Ärger"_s, 0, 11, now, segmentMemo)
+                                    .join(u'\n')
+                                    .toUtf8() +
+                                "\nFirst words.");
+        qputenv("USER", "zz-login-name");
+
+        const QString file = dir.filePath(u"alpha.qdpx"_s);
+        const ExportResult out = exportProjectArchive(folder, file);
+        QVERIFY2(out.ok, qPrintable(out.message));
+        const QString book = dir.filePath(u"alpha.qdc"_s);
+        QVERIFY(exportCodebook(folder, book).ok);
+        ZipReader zip;
+        QVERIFY(zip.open(morlatest::readAll(file)));
+        QList<std::pair<QString, QByteArray>> entries{{u"alpha.qdc"_s, morlatest::readAll(book)}};
+        for (const QString &n : zip.names()) {
+            QByteArray bytes;
+            QVERIFY(zip.read(n, &bytes));
+            entries.append({n, bytes});
+        }
+        for (const auto &[name, bytes] : entries) {
+            for (const QByteArray &local : {dir.path().toUtf8(), QByteArray("Name of this file"),
+                                            QByteArray("Created at"), QByteArray("zz-login")})
+                QVERIFY2(!bytes.contains(local),
+                         qPrintable(name + u" holds "_s + QString::fromUtf8(local)));
+        }
+        const QString qde = QString::fromUtf8(entries[1].second);
+        QVERIFY(qde.contains(u"<PlainTextContent>Said at the door.</PlainTextContent>"_s));
+        QVERIFY(qde.contains(u"name=\"Memo for node one.txt\""_s));
+        QVERIFY(qde.contains(u"<PlainTextContent>First words.</PlainTextContent>"_s));
+        QVERIFY(qde.contains(u"<PlainTextContent>Feelings,\nnamed.</PlainTextContent>"_s));
+        QVERIFY(QString::fromUtf8(entries[0].second)
+                    .contains(u"<Description>Feelings,\nnamed.</Description>"_s));
+        // The Rich Text original of a memo keeps the user's text.
+        QVERIFY(std::any_of(entries.begin(), entries.end(), [](const auto &e) {
+            return e.first.endsWith(u".rtf"_s) && e.second.contains("Said at the door.");
+        }));
+    }
+
+    // A code tree deeper than an exchange file may hold is refused with the code named, before
+    // anything is written; the deepest tree that may be written goes out and comes back.
+    void export_deepTree_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("200 levels") << 200 << true;
+        QTest::newRow("201 levels") << 201 << false;
+        QTest::newRow("200,000 levels") << 200000 << false;
+    }
+    void export_deepTree()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        NodeTree tree;
+        ProjectPaths p;
+        QVERIFY(createProjectNow(dir.path(), u"Deep"_s, {}, tree, &p).ok);
+        Node *parent = tree.topNode();
+        for (int level = 1; level <= depth; ++level)
+            parent = tree.appendChild(parent, u"c%1"_s.arg(level), 0, tree.takeNextNodeId(), 0, 0);
+        QVERIFY(writeNodeFile(tree, p.nodeFile()).ok);
+
+        const QString file = dir.filePath(u"deep.qdpx"_s);
+        const QString book = dir.filePath(u"deep.qdc"_s);
+        const ExportResult archived = exportProjectArchive(p.folder, file);
+        const ExportResult booked = exportCodebook(p.folder, book);
+        QCOMPARE(archived.ok, written);
+        QCOMPARE(booked.ok, written);
+        QCOMPARE(QFileInfo::exists(file), written);
+        QCOMPARE(QFileInfo::exists(book), written);
+        if (!written) {
+            for (const QString &message : {archived.message, booked.message})
+                QVERIFY2(message.startsWith(u"The code \"c201\" lies 201 levels deep in the code "
+                                            u"tree, and an exchange file holds codes at most 200 "
+                                            u"levels deep"_s),
+                         qPrintable(message));
+            return;
+        }
+        QCOMPARE(archived.codes, depth);
+        QDir().mkpath(dir.filePath(u"back"_s));
+        const ImportResult back = importProjectArchive(file, dir.filePath(u"back"_s));
+        QVERIFY2(back.ok, qPrintable(back.message));
+        QCOMPARE(back.codes, depth);
     }
 
     // An archive as another program writes it: texts with CR LF and LF, a text given inline,
@@ -417,6 +609,110 @@ private Q_SLOTS:
         QVERIFY(!r.ok);
         QVERIFY2(r.message.contains(u"inside another project"_s), qPrintable(r.message));
         QCOMPARE(listing(inside), QStringList());
+    }
+
+    // Programs on systems that do not tell letter cases apart write the sources folder (and
+    // file names) in other cases, or with "\" between folders: the texts are found all the same.
+    void import_sourcesInAnyLetterCase_data()
+    {
+        QTest::addColumn<QString>("path");  // as project.qde names it, after internal://
+        QTest::addColumn<QString>("entry"); // as the archive holds it
+        QTest::newRow("as written") << u"d1.txt"_s << u"Sources/d1.txt"_s;
+        QTest::newRow("lower-case folder") << u"d1.txt"_s << u"sources/d1.txt"_s;
+        QTest::newRow("folder and name in upper case") << u"d1.txt"_s << u"SOURCES/D1.TXT"_s;
+        QTest::newRow("backslash") << u"d1.txt"_s << u"Sources\\d1.txt"_s;
+        QTest::newRow("name in other case") << u"Interview.TXT"_s << u"sources/interview.txt"_s;
+    }
+    void import_sourcesInAnyLetterCase()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, entry);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"p.qdpx"_s);
+        morlatest::writeAll(file, archive(oneTextQde(path), {{entry, "Hallo Welt"}}));
+        const ImportResult r = importProjectArchive(file, dir.path());
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(r.notCarried, QStringList());
+        QCOMPARE(r.texts, 1);
+        QCOMPARE(r.codings, 1);
+        const Snapshot s = snapshot(r.projectFolder);
+        QCOMPARE(s.codings, QStringList{u"interview.txt 0 5 Place"_s});
+    }
+
+    // An import that would carry none of the archive's texts is refused, saying why for each,
+    // and leaves nothing behind.
+    void import_noTextCarried_refused_data()
+    {
+        QTest::addColumn<Entries>("entries");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("entry missing") << Entries{{u"Sources/other.txt"_s, "x"}}
+                                       << u"The archive has no entry \"Sources/d1.txt\""_s;
+        QTest::newRow("two entries apart from letter case")
+            << Entries{{u"sources/D1.txt"_s, "x"}, {u"SOURCES/d1.txt"_s, "y"}}
+            << u"2 entries named \"Sources/d1.txt\" apart from letter case"_s;
+    }
+    void import_noTextCarried_refused()
+    {
+        QFETCH(Entries, entries);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"p.qdpx"_s);
+        morlatest::writeAll(file, archive(oneTextQde(u"d1.txt"_s), entries));
+        const QString parent = dir.filePath(u"into"_s);
+        QDir().mkpath(parent);
+        const ImportResult r = importProjectArchive(file, parent);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.startsWith(u"None of the archive's 1 texts could be carried over:\n"
+                                      u"The text \"interview\" and its codings: "_s),
+                 qPrintable(r.message));
+        QVERIFY2(r.message.contains(why), qPrintable(r.message));
+        QCOMPARE(listing(parent), QStringList());
+    }
+
+    // The temporary folders of imports that were killed are removed by the next import into
+    // the same folder; a folder of an import under way, or a link, stays.
+    void import_removesFoldersOfInterruptedImports()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"p.qdpx"_s);
+        morlatest::writeAll(file, archive(oneTextQde(u"d1.txt"_s), {{u"Sources/d1.txt"_s, "x"}}));
+        const QString parent = dir.filePath(u"into"_s);
+        auto folder = [&](const QString &name) -> QString {
+            QDir().mkpath(parent + u'/' + name + u"/texts"_s);
+            morlatest::writeAll(parent + u'/' + name + u"/texts/a.txt"_s, "text");
+            return parent + u'/' + name;
+        };
+        // Killed: its lock names a process that no longer runs.
+        const QString killed = folder(u".morla-import-Killed"_s);
+        morlatest::writeAll(ProjectLock::lockFilePath(killed),
+                            "Morla project lock\nuser=ann\nhost=" +
+                                QSysInfo::machineHostName().toUtf8() + "\npid=2147483000\n");
+        // Killed before it took its lock, an hour ago.
+        const QString unlocked = folder(u".morla-import-Unlocked"_s);
+        const struct timespec hourAgo[2] = {{::time(nullptr) - 3600, 0},
+                                            {::time(nullptr) - 3600, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(unlocked).constData(), hourAgo, 0) == 0);
+        // Under way: this process holds its lock; made a moment ago, not yet locked.
+        const QString running = folder(u".morla-import-Running"_s);
+        ProjectLock lock;
+        QCOMPARE(lock.acquire(running, nullptr, nullptr), ProjectLock::Outcome::Taken);
+        folder(u".morla-import-Starting"_s);
+        // A link of that name leads elsewhere: neither it nor what it leads to is touched.
+        const QString elsewhere = folder(u"elsewhere"_s);
+        QVERIFY(QFile::link(elsewhere, parent + u"/.morla-import-Link"_s));
+
+        const ImportResult r = importProjectArchive(file, parent);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QStringList left =
+            QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, (QStringList{u".morla-import-Link"_s, u".morla-import-Running"_s,
+                                    u".morla-import-Starting"_s, u"P.mpf"_s, u"P_texts"_s,
+                                    u"elsewhere"_s}));
+        QVERIFY(QFileInfo::exists(elsewhere + u"/texts/a.txt"_s));
+        QVERIFY(QFileInfo::exists(running + u"/texts/a.txt"_s));
+        QVERIFY(hasLine(r.notes, u".morla-import-Killed"_s));
+        QVERIFY(hasLine(r.notes, u".morla-import-Unlocked"_s));
     }
 
     void import_nameTaken_getsFreeName()

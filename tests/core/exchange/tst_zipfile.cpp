@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <zlib.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -133,6 +135,138 @@ private Q_SLOTS:
         QVERIFY2(r.errorString().contains(u"does not unpack to its size"_s),
                  qPrintable(r.errorString()));
         QVERIFY(data.isEmpty());
+    }
+
+    // Past 65,535 entries the count needs the zip64 end record: without it the archive would
+    // hold 70,000 entries and say 4,464. Python's zipfile reads it as an independent reader.
+    void manyEntries_zip64()
+    {
+        constexpr int count = 70000;
+        ZipWriter w;
+        for (int i = 0; i < count; ++i)
+            w.add(u"Sources/%1.txt"_s.arg(i), QByteArray::number(i));
+        const QByteArray zip = w.finish();
+        ZipReader r;
+        QVERIFY2(r.open(zip), qPrintable(r.errorString()));
+        QCOMPARE(r.names().size(), count);
+        QByteArray data;
+        QVERIFY(r.read(u"Sources/69999.txt"_s, &data));
+        QCOMPARE(data, QByteArray("69999"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"many.zip"_s);
+        QVERIFY(morlatest::writeAll(path, zip));
+        QProcess p;
+        p.start(u"python3"_s, {u"-c"_s,
+                               u"import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1])\n"
+                               u"n=z.namelist()\n"
+                               u"print(len(n), n[-1], z.read(n[-1]).decode())"_s,
+                               path});
+        if (!p.waitForStarted())
+            QSKIP("python3 is not installed");
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+                 u"70000 Sources/69999.txt 69999\n"_s);
+    }
+
+    // Other tools write sizes and offsets into the zip64 extra field even when they would fit
+    // (the directory's fields then hold 0xffffffff); a field it lacks is damage.
+    void zip64ExtraField_data()
+    {
+        QTest::addColumn<QByteArray>("extra"); // the directory entry's zip64 extra field
+        QTest::addColumn<QString>("error");    // empty when the entry reads back
+        auto field = [](const QList<quint64> &values) {
+            QByteArray b(4 + 8 * values.size(), '\0');
+            qToLittleEndian<quint16>(0x0001, b.data());
+            qToLittleEndian<quint16>(quint16(8 * values.size()), b.data() + 2);
+            for (int i = 0; i < values.size(); ++i)
+                qToLittleEndian<quint64>(values[i], b.data() + 4 + 8 * i);
+            return b;
+        };
+        QTest::newRow("sizes and offset") << field({5, 5, 0}) << QString();
+        QTest::newRow("offset missing") << field({5, 5}) << u"directory entry 1"_s;
+        QTest::newRow("no zip64 field") << QByteArray() << u"directory entry 1"_s;
+        QTest::newRow("field longer than the extra")
+            << field({5, 5, 0}).left(20) << u"directory entry 1"_s;
+    }
+    void zip64ExtraField()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(QString, error);
+        // One stored entry "a.txt" holding "hello", its directory entry saturated.
+        const QByteArray name = "a.txt";
+        const QByteArray data = "hello";
+        QByteArray zip(30, '\0');
+        qToLittleEndian<quint32>(0x04034b50, zip.data());
+        qToLittleEndian<quint16>(45, zip.data() + 4);
+        qToLittleEndian<quint32>(
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(data.data()), uInt(data.size()))),
+            zip.data() + 14);
+        qToLittleEndian<quint32>(5, zip.data() + 18);
+        qToLittleEndian<quint32>(5, zip.data() + 22);
+        qToLittleEndian<quint16>(quint16(name.size()), zip.data() + 26);
+        zip += name + data;
+        const qint64 directoryAt = zip.size();
+        QByteArray central(46, '\0');
+        qToLittleEndian<quint32>(0x02014b50, central.data());
+        qToLittleEndian<quint16>(45, central.data() + 6);
+        central.replace(16, 4, zip.mid(14, 4)); // the checksum
+        patch32(central, 20, 0xffffffff);
+        patch32(central, 24, 0xffffffff);
+        qToLittleEndian<quint16>(quint16(name.size()), central.data() + 28);
+        qToLittleEndian<quint16>(quint16(extra.size()), central.data() + 30);
+        patch32(central, 42, 0xffffffff);
+        zip += central + name + extra;
+        QByteArray end(22, '\0');
+        qToLittleEndian<quint32>(0x06054b50, end.data());
+        qToLittleEndian<quint16>(1, end.data() + 8);
+        qToLittleEndian<quint16>(1, end.data() + 10);
+        patch32(end, 12, quint32(zip.size() - directoryAt));
+        patch32(end, 16, quint32(directoryAt));
+        zip += end;
+
+        ZipReader r;
+        const bool opened = r.open(zip);
+        if (!error.isEmpty()) {
+            QVERIFY(!opened);
+            QVERIFY2(r.errorString().contains(error), qPrintable(r.errorString()));
+            return;
+        }
+        QVERIFY2(opened, qPrintable(r.errorString()));
+        QByteArray back;
+        QVERIFY2(r.read(u"a.txt"_s, &back), qPrintable(r.errorString()));
+        QCOMPARE(back, data);
+    }
+
+    // Archives as other tools write them: a zip64 end record for a few entries, zip64 extra
+    // fields for sizes that would fit, and a name in a code page with its UTF-8 form beside it.
+    void archivesOfOtherTools_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QByteArray>("last"); // the last entry's bytes
+        QTest::newRow("zip64 end record")
+            << u"zip64-end-record.zip"_s << QStringList{u"project.qde"_s, u"Sources/d1.txt"_s}
+            << QByteArray("Hallo\r\nWelt");
+        QTest::newRow("zip64 extra fields")
+            << u"zip64-extra-fields.zip"_s << QStringList{u"project.qde"_s, u"Sources/d1.txt"_s}
+            << QByteArray("Hallo\r\nWelt");
+        QTest::newRow("code page name, UTF-8 beside it")
+            << u"codepage-name.zip"_s << QStringList{u"Sources/ü.txt"_s} << QByteArray("Grüße");
+    }
+    void archivesOfOtherTools()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, names);
+        QFETCH(QByteArray, last);
+        ZipReader r;
+        QVERIFY2(r.open(morlatest::readAll(morlatest::dataPath(u"exchange/"_s + file))),
+                 qPrintable(r.errorString()));
+        QCOMPARE(r.names(), names);
+        QByteArray data;
+        QVERIFY2(r.read(names.last(), &data), qPrintable(r.errorString()));
+        QCOMPARE(data, last);
     }
 
     void damagedData_failsChecksum()

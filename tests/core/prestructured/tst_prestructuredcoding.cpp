@@ -115,10 +115,16 @@ private Q_SLOTS:
                                "\\b job\\b0\\par  and my boss\\par Home I live alone\\par";
         QTest::newRow("rich text")
             << rtf + "\\par}" << u"a.rtf"_s << workHome << QStringList{u"* Work"_s, u"* Home"_s};
-        // The last paragraph mark of a Rich Text file ends the text, not a line.
+        // The last paragraph of a Rich Text file ends with its paragraph mark, which the catalog
+        // text does not hold: its stretch ends at the text's length.
         QTest::newRow("rich text, last paragraph")
-            << rtf + "}" << u"a.rtf"_s << QStringList{u"0-33 #Subject\\Work"_s}
-            << QStringList{u"* Work"_s};
+            << rtf + "}" << u"a.rtf"_s
+            << QStringList{u"0-33 #Subject\\Work"_s, u"34-51 #Subject\\Home"_s}
+            << QStringList{u"* Work"_s, u"* Home"_s};
+        // A plain text's last line without a break stays uncoded.
+        QTest::newRow("plain text, last line without a break")
+            << QByteArray(kWorkHome).chopped(2) << u"a.txt"_s
+            << QStringList{u"0-33 #Subject\\Work"_s} << QStringList{u"* Work"_s};
         QTest::newRow("code lines alone")
             << QByteArray("Work\r\nI like my job\r\nHome\r\nalone\r\n") << u"a.txt"_s
             << QStringList{u"6-20 #Subject\\Work"_s, u"27-33 #Subject\\Home"_s}

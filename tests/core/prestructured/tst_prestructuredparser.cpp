@@ -86,6 +86,38 @@ private Q_SLOTS:
         QTest::newRow("only breaks") << u"\r\n\r\n\r\n"_s << QStringList{};
     }
 
+    // A Rich Text document's last paragraph ends with its paragraph mark, which the catalog
+    // text does not hold: the end of the text ends the last line, at the mark's place.
+    void parse_endClosesLastLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        // "Work yes" 0..9 with its break, "Home no" 10..16, the text's length 17.
+        QTest::newRow("the last line codes itself") << lines({u"Work yes"_s, u"Home no"_s}, false)
+                                                    << QStringList{u"0-9 Work"_s, u"10-17 Home"_s};
+        QTest::newRow("a continuation as the last line")
+            << lines({u"Work yes"_s, u" and no"_s}, false) << QStringList{u"0-17 Work"_s};
+        QTest::newRow("code alone before the last line")
+            << lines({u"Work yes"_s, u"Home"_s, u"alone"_s}, false)
+            << QStringList{u"0-9 Work"_s, u"16-21 Home"_s};
+        QTest::newRow("code alone as the last line codes nothing")
+            << lines({u"Work yes"_s, u"Home"_s}, false) << QStringList{u"0-9 Work"_s};
+        QTest::newRow("one line, no break at all")
+            << u"Work I like my job"_s << QStringList{u"0-18 Work"_s};
+        QTest::newRow("a final break ends the text as before")
+            << lines({u"Work yes"_s, u"Home no"_s}) << QStringList{u"0-9 Work"_s, u"10-18 Home"_s};
+        QTest::newRow("empty text") << QString() << QStringList{};
+    }
+    void parse_endClosesLastLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        const std::vector<PrestructuredSegment> found = PrestructuredParser(text, true).parseAll();
+        QCOMPARE(describe(found), expected);
+        for (const PrestructuredSegment &s : found)
+            QVERIFY(s.end == text.size() || text.at(s.end) == u'\n');
+    }
+
     void parse()
     {
         QFETCH(QString, text);

@@ -1,4 +1,5 @@
 #include "core/project/projectcleanup.h"
+#include "core/project/projectlock.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
 
@@ -34,6 +35,17 @@ bool exists(const QString &path)
     return fi.exists() || fi.isSymLink();
 }
 
+// Erases as the front ends do: the project's lock taken before the plan is made.
+ProjectEraseOutcome erase(const ProjectErasePlan &plan)
+{
+    ProjectLock lock;
+    QString error;
+    bool inUse = false;
+    if (!lockProjectToErase(lock, plan.projectFolder, &error, &inUse))
+        qWarning("no lock: %s", qPrintable(error));
+    return eraseProject(plan, lock);
+}
+
 } // namespace
 
 class TestProjectCleanup final : public QObject
@@ -43,6 +55,7 @@ private Q_SLOTS:
     void plan_nestedMemoFolders_innermostRemovedFirst()
     {
         QTemporaryDir dir;
+        const morlatest::TrashInFolder trash(dir.path());
         const QString p = makeProject(dir.path());
         QDir().mkpath(p + u"/memo2/inner"_s);
         morlatest::writeAll(p + u"/memo2/mem00001.rtf"_s, "m");
@@ -56,7 +69,7 @@ private Q_SLOTS:
                               p + u"/memo2/mem00001.rtf"_s, p + u"/memo2/inner/deep.rtf"_s}));
         QCOMPARE(plan.fileLines(), plan.files);
 
-        const ProjectEraseOutcome out = eraseProject(plan);
+        const ProjectEraseOutcome out = erase(plan);
         QVERIFY2(out.erasedAll(), qPrintable(out.left.join(u", "_s)));
         QCOMPARE(out.erased, 8);
         QVERIFY(!exists(p));
@@ -79,6 +92,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QTemporaryDir dir;
+        const morlatest::TrashInFolder trash(dir.path());
         const QString p = makeProject(dir.path());
         // Something outside the project that no erase may reach.
         const QString outside = dir.filePath(u"Elsewhere"_s);
@@ -107,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(plan.directories, QStringList({p, p + u"/memo3"_s}));
         QCOMPARE(plan.files, QStringList({p + u"/Alpha.nod"_s, p + u"/db1.dbf"_s}));
 
-        const ProjectEraseOutcome out = eraseProject(plan);
+        const ProjectEraseOutcome out = erase(plan);
         QCOMPARE(out.left, QStringList({p + u"/memo3"_s, p}));
         QVERIFY(!exists(p + u"/Alpha.nod"_s));
         QVERIFY(
@@ -122,6 +136,7 @@ private Q_SLOTS:
     void erase_subfolderReplacedByLink_targetUntouched()
     {
         QTemporaryDir dir;
+        const morlatest::TrashInFolder trash(dir.path());
         const QString p = makeProject(dir.path());
         QDir().mkpath(p + u"/memo2"_s);
         morlatest::writeAll(p + u"/memo2/mem00001.rtf"_s, "m");
@@ -131,7 +146,7 @@ private Q_SLOTS:
         const QString outside = dir.filePath(u"Elsewhere"_s);
         QVERIFY(QDir().rename(p + u"/memo2"_s, outside));
         QVERIFY(QFile::link(outside, p + u"/memo2"_s));
-        const ProjectEraseOutcome out = eraseProject(plan);
+        const ProjectEraseOutcome out = erase(plan);
         QVERIFY(out.left.contains(p + u"/memo2/mem00001.rtf"_s));
         QCOMPARE(morlatest::readAll(outside + u"/mem00001.rtf"_s), QByteArray("m"));
         QVERIFY(exists(p + u"/memo2"_s));
@@ -140,13 +155,11 @@ private Q_SLOTS:
     void withTextFiles_erasesExactlyThePathsNamed()
     {
         QTemporaryDir dir;
+        const morlatest::TrashInFolder trash(dir.path());
         const QString texts = dir.filePath(u"Texts"_s);
         QDir().mkpath(texts);
         morlatest::writeAll(texts + u"/a.rtf"_s, "a");
-        // A read-only text file goes too; for a link the link goes, not what it points to.
-        QVERIFY(QFile::setPermissions(texts + u"/a.rtf"_s, QFile::ReadOwner));
-        morlatest::writeAll(texts + u"/target.txt"_s, "t");
-        QVERIFY(QFile::link(texts + u"/target.txt"_s, texts + u"/b.txt"_s));
+        morlatest::writeAll(texts + u"/b.txt"_s, "b");
         morlatest::writeAll(texts + u"/other.rtf"_s, "o");
         const QString p = makeProject(dir.path(), {texts + u"/a.rtf"_s, texts + u"/b.txt"_s});
 
@@ -155,27 +168,77 @@ private Q_SLOTS:
         QCOMPARE(plan.fileLines(), QStringList({p + u"/Alpha.nod"_s, p + u"/db1.dbf"_s,
                                                 u"****** text files used by project ******"_s,
                                                 texts + u"/a.rtf"_s, texts + u"/b.txt"_s}));
-        const ProjectEraseOutcome out = eraseProject(plan);
+        QVERIFY(plan.keptTextFiles.isEmpty());
+        const ProjectEraseOutcome out = erase(plan);
         QVERIFY2(out.erasedAll(), qPrintable(out.left.join(u", "_s)));
-        QCOMPARE(QDir(texts).entryList(QDir::Files | QDir::System),
-                 QStringList({u"other.rtf"_s, u"target.txt"_s}));
+        QCOMPARE(QDir(texts).entryList(QDir::Files | QDir::System), QStringList{u"other.rtf"_s});
+        // Everything went to the trash, the project folder as one.
+        QVERIFY(out.deletedForGood.isEmpty());
+        QCOMPARE(QDir(trash.filesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList({u"a.rtf"_s, u"Alpha.mpf"_s, u"b.txt"_s}));
+        QCOMPARE(morlatest::readAll(trash.filesFolder() + u"/a.rtf"_s), QByteArray("a"));
+        QCOMPARE(QDir(trash.filesFolder() + u"/Alpha.mpf"_s)
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({u"Alpha.nod"_s, u"db1.dbf"_s}));
     }
 
-    void withTextFiles_unusablePaths_areLeft_data()
+    // A text file that is a link, lies behind a linked folder or is read-only is never erased
+    // (nor what a link points to); the plan says which and why.
+    void withTextFiles_linksAndReadOnlyTexts_neverErased_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("read-only") << u"read-only"_s << u"it is read-only"_s;
+        QTest::newRow("link") << u"link"_s << u"it is a symbolic link"_s;
+        QTest::newRow("linked folder")
+            << u"linked folder"_s << u"it is reached through the symbolic link "_s;
+        QTest::newRow("hidden") << u"hidden"_s << u"it is hidden"_s;
+    }
+    void withTextFiles_linksAndReadOnlyTexts_neverErased()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const morlatest::TrashInFolder trash(dir.path());
+        const QString named = morlatest::makeProtectedText(dir.path(), kind);
+        QVERIFY(!named.isEmpty());
+        const QString texts = dir.filePath(u"Texts"_s);
+        morlatest::writeAll(texts + u"/b.rtf"_s, "b");
+        const QString p = makeProject(dir.path(), {named, texts + u"/b.rtf"_s});
+
+        const ProjectErasePlan plan = planProjectErase(p, true);
+        QCOMPARE(plan.textFiles, QStringList{texts + u"/b.rtf"_s});
+        QCOMPARE(plan.keptTextFiles.size(), 1);
+        QVERIFY2(plan.keptTextFiles.first().startsWith(named + u": "_s + why),
+                 qPrintable(plan.keptTextFiles.first()));
+        const ProjectEraseOutcome out = erase(plan);
+        QVERIFY2(out.erasedAll(), qPrintable(out.left.join(u", "_s)));
+        QVERIFY(!exists(p));
+        QVERIFY(!exists(texts + u"/b.rtf"_s));
+        QVERIFY(exists(named));
+        QCOMPARE(QFileInfo(named).isSymLink(), kind == u"link"_s);
+        QCOMPARE(morlatest::readAll(named), QByteArray("a"));
+    }
+
+    void withTextFiles_unusablePaths_areKept_data()
     {
         QTest::addColumn<QString>("nodeFileLine");
-        QTest::addColumn<bool>("erasedAll");
+        QTest::addColumn<QString>("why"); // empty: nothing kept
         // A text file kept inside the project folder goes once, with the folder's files.
-        QTest::newRow("inside the project") << u"PROJECT/inner.rtf"_s << true;
-        QTest::newRow("relative path") << u"inner.rtf"_s << false;
-        QTest::newRow("path of another system") << u"C:\\Texts\\inner.rtf"_s << false;
-        QTest::newRow("missing file") << u"/nonexistent/inner.rtf"_s << false;
+        QTest::newRow("inside the project") << u"PROJECT/inner.rtf"_s << QString();
+        QTest::newRow("relative path")
+            << u"inner.rtf"_s << u"its path does not begin at the root folder"_s;
+        QTest::newRow("path of another system")
+            << u"C:\\Texts\\inner.rtf"_s << u"its path does not begin at the root folder"_s;
+        // A file that is gone already is nothing to erase.
+        QTest::newRow("missing file") << u"/nonexistent/inner.rtf"_s << QString();
     }
-    void withTextFiles_unusablePaths_areLeft()
+    void withTextFiles_unusablePaths_areKept()
     {
         QFETCH(QString, nodeFileLine);
-        QFETCH(bool, erasedAll);
+        QFETCH(QString, why);
         QTemporaryDir dir;
+        const morlatest::TrashInFolder trash(dir.path());
         const QString p = dir.filePath(u"Alpha.mpf"_s);
         makeProject(dir.path(), {nodeFileLine.replace(u"PROJECT"_s, p)});
         morlatest::writeAll(p + u"/inner.rtf"_s, "i");
@@ -183,17 +246,66 @@ private Q_SLOTS:
         QDir::setCurrent(dir.path());
         morlatest::writeAll(dir.filePath(u"inner.rtf"_s), "keep");
 
-        const ProjectEraseOutcome out = eraseProject(planProjectErase(p, true));
-        QCOMPARE(out.erasedAll(), erasedAll);
-        if (!erasedAll)
-            QCOMPARE(out.left, QStringList{nodeFileLine});
+        const ProjectErasePlan plan = planProjectErase(p, true);
+        QCOMPARE(plan.keptTextFiles,
+                 why.isEmpty() ? QStringList() : QStringList{nodeFileLine + u": "_s + why});
+        const ProjectEraseOutcome out = erase(plan);
+        QVERIFY2(out.erasedAll(), qPrintable(out.left.join(u", "_s)));
         QVERIFY(!exists(p));
         QCOMPARE(morlatest::readAll(dir.filePath(u"inner.rtf"_s)), QByteArray("keep"));
+    }
+
+    // While the project is erased no program may take it: the erase holds its lock from the
+    // plan on, and the lock file is neither listed nor left behind.
+    void erase_holdsTheProjectLock()
+    {
+        QTemporaryDir dir;
+        const morlatest::TrashInFolder trash(dir.path());
+        const QString p = makeProject(dir.path());
+        QDir().mkpath(p + u"/memo2"_s);
+        morlatest::writeAll(p + u"/memo2/.hidden"_s, "stays, and so does the folder");
+        ProjectLock lock;
+        QString error;
+        bool inUse = true;
+        QVERIFY(lockProjectToErase(lock, p, &error, &inUse));
+        QVERIFY(!inUse);
+        const ProjectErasePlan plan = planProjectErase(p, false);
+        QCOMPARE(plan.files, QStringList({p + u"/Alpha.nod"_s, p + u"/db1.dbf"_s}));
+        // A writer that comes now finds the project taken.
+        ProjectLock writer;
+        LockHolder holder;
+        QCOMPARE(writer.acquire(p, &holder, &error), ProjectLock::Outcome::Held);
+        ProjectLock second;
+        QVERIFY(!lockProjectToErase(second, p, &error, &inUse));
+        QVERIFY(inUse);
+        QVERIFY2(error.contains(u"is in use by"_s), qPrintable(error));
+
+        const ProjectEraseOutcome out = eraseProject(plan, lock);
+        QCOMPARE(out.left, QStringList({p + u"/memo2"_s, p}));
+        QCOMPARE(QDir(p).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"memo2"_s});
+        QVERIFY(!lock.isHeld());
+    }
+
+    // Where there is no trash, what is erased is deleted, and the outcome says so.
+    void erase_withoutATrash_deletesAndSaysSo()
+    {
+        QTemporaryDir dir;
+        // A home folder that is a file: no trash can be made in it.
+        const QString home = dir.filePath(u"home"_s);
+        QVERIFY(morlatest::writeAll(home, "not a folder"));
+        const morlatest::TrashInFolder trash(home);
+        const QString p = makeProject(dir.path());
+        const ProjectEraseOutcome out = erase(planProjectErase(p, false));
+        QVERIFY(out.erasedAll());
+        QCOMPARE(out.deletedForGood, QStringList{p});
+        QVERIFY(!exists(p));
     }
 
     void withTextFiles_missingNodeFile_messageAndNoTexts()
     {
         QTemporaryDir dir;
+        const morlatest::TrashInFolder trash(dir.path());
         const QString p = makeProject(dir.path(), {dir.filePath(u"t.rtf"_s)});
         QFile::remove(p + u"/Alpha.nod"_s);
         const ProjectErasePlan plan = planProjectErase(p, true);
@@ -201,7 +313,7 @@ private Q_SLOTS:
         QCOMPARE(plan.nodeFileCaption, u"!"_s);
         QCOMPARE(plan.fileLines(),
                  QStringList({p + u"/db1.dbf"_s, u"****** text files used by project ******"_s}));
-        QVERIFY(eraseProject(plan).erasedAll());
+        QVERIFY(erase(plan).erasedAll());
     }
 
     void checkFolder_onlyRealProjectFolders_data()

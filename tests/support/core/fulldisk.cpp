@@ -53,10 +53,18 @@ QString FullDisk::filePath(const QString &name) const
     return m_mounted ? m_dir.filePath(name) : QString();
 }
 
-bool FullDisk::fill()
+bool FullDisk::fill(qint64 leaveBytes)
 {
     if (!m_mounted)
         return false;
+    // The room to leave is taken first by a file of its own, given back once the rest is full.
+    const QString room = m_dir.filePath(u"zz-room"_s);
+    if (leaveBytes > 0) {
+        // Written, not only sized: a file of holes takes no room.
+        QFile f(room);
+        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(leaveBytes, 'r')) != leaveBytes)
+            return false;
+    }
     const QByteArray filler = QFile::encodeName(m_dir.filePath(QString::fromLatin1(kFiller)));
     const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -69,6 +77,8 @@ bool FullDisk::fill()
     }
     const bool full = errno == ENOSPC;
     ::close(fd);
+    if (leaveBytes > 0)
+        QFile::remove(room);
     return full;
 }
 

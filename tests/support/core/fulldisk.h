@@ -23,8 +23,9 @@ public:
     QString path() const;
     QString filePath(const QString &name) const;
 
-    // Takes every byte of room that is left; false when the file system did not fill.
-    bool fill();
+    // Takes every byte of room that is left but leaveBytes (whole pages of 4 KB: a small file
+    // such as the project's lock file takes one); false when the file system did not fill.
+    bool fill(qint64 leaveBytes = 0);
     // Gives the room back.
     void makeRoom();
 

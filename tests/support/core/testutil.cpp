@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <QAction>
 #include <QFile>
@@ -30,6 +31,42 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QString makeProtectedText(const QString &folder, const QString &kind)
+{
+    const QString texts = folder + QStringLiteral("/Texts");
+    const QString real = texts + QStringLiteral("/a.rtf");
+    if (!QDir().mkpath(texts) || !writeAll(real, "a"))
+        return {};
+    if (kind == QStringLiteral("read-only"))
+        return QFile::setPermissions(real, QFile::ReadOwner | QFile::ReadGroup) ? real : QString();
+    if (kind == QStringLiteral("link")) {
+        const QString link = folder + QStringLiteral("/link.rtf");
+        return QFile::link(real, link) ? link : QString();
+    }
+    if (kind == QStringLiteral("linked folder"))
+        return QFile::link(texts, folder + QStringLiteral("/Linked"))
+                   ? folder + QStringLiteral("/Linked/a.rtf")
+                   : QString();
+    const QString hidden = texts + QStringLiteral("/.a.rtf");
+    return QFile::rename(real, hidden) ? hidden : QString();
+}
+
+TrashInFolder::TrashInFolder(const QString &folder) : m_home(qgetenv("HOME"))
+{
+    qputenv("HOME", QFile::encodeName(folder));
+}
+
+TrashInFolder::~TrashInFolder()
+{
+    qputenv("HOME", m_home);
+}
+
+QString TrashInFolder::filesFolder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Trash/files");
 }
 
 bool makeProjectFolder(const QString &folder, const QByteArray &nodeFile)

@@ -7,6 +7,7 @@
 #include "ui/editor/editorwindow.h"
 #include "ui/shell/mainwindow.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -87,6 +88,34 @@ private Q_SLOTS:
         QCOMPARE(f.w.editor()->windowTitle(), u"Output.rtf"_s);
         QVERIFY(f.w.editor()->isVisible());
         QCOMPARE(f.text()->textCursor().position(), f.text()->document()->characterCount() - 1);
+    }
+
+    // An earlier report under the proposed name stays: the report takes the next free name.
+    void reports_nextToAnEarlierOneTakeTheNextFreeName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("table output") << u"Output"_s;
+        QTest::newRow("coincidence") << u"Coincidence"_s;
+    }
+    void reports_nextToAnEarlierOneTakeTheNextFreeName()
+    {
+        QFETCH(QString, name);
+        StudyWindow f;
+        const QString earlier = f.folder + u'/' + name + u".rtf"_s;
+        QVERIFY(morlatest::writeAll(earlier, "{\\rtf1 earlier\\par}"));
+        if (name == u"Output"_s) {
+            f.select(8);
+            morlatest::trigger(&f.w, "TableOutput");
+        } else {
+            morlatest::trigger(&f.w, "Coincidence");
+            f.pick(6);
+            f.pick(7);
+        }
+        QCOMPARE(f.w.editor()->editorFileName(), f.folder + u'/' + name + u"-2.rtf"_s);
+        QCOMPARE(f.w.editor()->windowTitle(), name + u"-2.rtf"_s);
+        QVERIFY(f.w.editor()->save());
+        QCOMPARE(morlatest::readAll(earlier), QByteArray("{\\rtf1 earlier\\par}"));
+        QVERIFY(QFileInfo::exists(f.folder + u'/' + name + u"-2.rtf"_s));
     }
 
     void tableOutput_ofANodeWithoutTable_saysSo()

@@ -157,6 +157,20 @@ private Q_SLOTS:
         QCOMPARE(f.win->listLines().size(), 130);
     }
 
+    // A Rich Text file cut short opens with the text there is, and the window says so.
+    void open_cutRichText_warnsNamingTheFile()
+    {
+        CodingFixture f("{\\rtf1\\ansi First answer.\\par Second ans");
+        f.ui.answerButton(Interaction::Ok);
+        QVERIFY(f.open());
+        QCOMPARE(f.ui.log().size(), 1);
+        QCOMPARE(f.ui.log().last().caption, u"Warning"_s);
+        QVERIFY2(
+            f.ui.log().last().text.contains(f.textPath + u" ends before its groups are closed"_s),
+            qPrintable(f.ui.log().last().text));
+        QVERIFY(f.pane()->toPlainText().endsWith(u"Second ans"_s));
+    }
+
     void listLine_formatOfLinesAndColumns()
     {
         CodingFixture f(linedText(), true, {{120, 300, 4, 3}});
@@ -188,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(beginLine(), f.pane()->lineOf(1500) + 1);
     }
 
-    void codeHeldRange_fiveFromTenStoresTenToFifteenAndShowsSix()
+    void codeHeldRange_fiveFromTenStoresTenToFifteenAndShowsFive()
     {
         CodingFixture f(wordText(200));
         QVERIFY(f.open());
@@ -207,8 +221,71 @@ private Q_SLOTS:
         QCOMPARE(f.win->listLines().at(1),
                  u"a (   1)  :    10/   1:10 ->    15/   1:15 Alpha\\Emotions\\Anger"_s);
         f.clickListLine(1);
-        QCOMPARE(f.selectedText().size(), 6);
+        QCOMPARE(f.selectedText().size(), 5);
         QCOMPARE(f.win->selectedListLine(), 1);
+    }
+
+    // A segment is shown, painted and copied as it was coded, from its begin up to its end, the
+    // end not included: never one character more or less, whichever way it is reached.
+    void showing_coversExactlyTheSegment_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("list line") << u"list"_s;
+        QTest::newRow("jump") << u"jump"_s;
+        QTest::newRow("find by name") << u"find"_s;
+        QTest::newRow("paint all") << u"paint"_s;
+        QTest::newRow("No to a removal") << u"no"_s;
+        QTest::newRow("coded, then shown") << u"coded"_s;
+    }
+    void showing_coversExactlyTheSegment()
+    {
+        QFETCH(QString, how);
+        // Line b of the list: a segment 201 to 339 in a text of one line.
+        CodingFixture f(wordText(500), true, {{100, 150, 5, 1}, {201, 339, 4, 2}});
+        QVERIFY(f.open());
+        const QString text = f.pane()->toPlainText();
+        const QColor red(255, 0, 0);
+        QColor outside(Qt::black);
+        bool selects = true; // a jump puts the caret at the begin instead
+        if (how == u"list"_s) {
+            f.clickListLine(2);
+        } else if (how == u"jump"_s) {
+            f.clickListLine(1);
+            f.pane()->setFocus();
+            f.trigger("JumpNext");
+            selects = false;
+        } else if (how == u"find"_s) {
+            f.pane()->setFocus();
+            f.trigger("FindNextSpecified");
+            f.pick(4);
+            selects = false;
+        } else if (how == u"paint"_s) {
+            f.trigger("PaintAll");
+            outside = QColor(128, 128, 128); // the main segment's, the top node's colour
+            selects = false;
+        } else if (how == u"no"_s) {
+            f.clickListLine(2);
+            f.ui.answerButton(Interaction::No);
+            f.trigger("RemoveCode");
+            QCOMPARE(f.win->catalog()->segmentCount(), 3);
+        } else {
+            f.hold(360, 20); // 360 to 380, coded and then shown from the list
+            f.pick(4);
+            f.clickListLine(3);
+            QCOMPARE(f.selectedText(), text.mid(360, 20));
+            QCOMPARE(f.colourAt(379), red);
+            QCOMPARE(f.colourAt(380), outside);
+            f.clickListLine(2);
+        }
+        if (selects)
+            QCOMPARE(f.selectedText(), text.mid(201, 339 - 201));
+        else
+            QCOMPARE(f.win->caretPosition(), how == u"paint"_s ? 0 : 201);
+        QCOMPARE(f.colourAt(200), outside);
+        QCOMPARE(f.colourAt(201), red);
+        QCOMPARE(f.colourAt(338), red);
+        QCOMPARE(f.colourAt(339), outside);
+        QCOMPARE(f.ui.pendingAnswers(), 0);
     }
 
     void codeHeldRange_acrossALineBreakCountsItTwice_data()
@@ -237,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(f.win->listLines().at(1).mid(1),
                  u" (   1)  :     6/   1: 6 ->    15/   2: 3 Alpha\\Emotions\\Joy"_s);
         f.clickListLine(1);
-        QCOMPARE(f.selectedText(), u"line\u2029seco"_s);
+        QCOMPARE(f.selectedText(), u"line\u2029sec"_s);
     }
 
     void codeHeldRange_shiftArrowsHoldTheRange()

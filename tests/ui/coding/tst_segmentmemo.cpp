@@ -212,7 +212,7 @@ private Q_SLOTS:
             u" <> <>  <>  <>  <>  <>  <> <>  <>  <>  <>  <>  <> <>  <>  <>  <>  <>  <>\n"
             u"Direct copy of segment: Anger: 3->9\n"
             u"from file "_s +
-            f.textPath + u"\n \ntalked \n "_s;
+            f.textPath + u"\n \ntalked\n "_s;
         QCOMPARE(e->textArea()->toPlainText(), u"before\n"_s + block + u'\n' + block);
         QTextCursor c(e->textArea()->document());
         c.setPosition(e->textArea()->toPlainText().indexOf(u"Direct"_s) + 1);

@@ -1,3 +1,4 @@
+#include "core/catalog/catalogfilename.h"
 #include "core/platform/settings.h"
 #include "core/text/loadedtext.h"
 #include "support/core/testregistry.h"
@@ -8,6 +9,7 @@
 #include "ui/shell/mainwindow.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -32,7 +35,10 @@ struct EditorFixture
     MainWindow w{ui, settings};
     EditorWindow *editor() { return w.editor(); }
 
-    // A project whose files node holds two texts: notes.txt (fixed lines) and story.rtf.
+    QString folder() const { return dir.filePath(u"Alpha.mpf"_s); }
+
+    // A project whose files node holds two texts, notes.txt (fixed lines) and story.rtf, and a
+    // code node Anger (4); story.rtf has one coding ("upon").
     void openProject()
     {
         const QString folder = dir.filePath(u"Alpha.mpf"_s);
@@ -43,8 +49,11 @@ struct EditorFixture
             "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Once {\\b upon} a time.\\par}");
         const QByteArray nod = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n2 2 1 8421376 0 " +
                                dir.filePath(u"notes.txt"_s).toUtf8() + "\r\n3 2 0 8421376 0 " +
-                               dir.filePath(u"story.rtf"_s).toUtf8() + "\r\n";
+                               dir.filePath(u"story.rtf"_s).toUtf8() + "\r\n4 1 0 255 0 Anger\r\n";
         QVERIFY(morlatest::makeProjectFolder(folder, nod));
+        QVERIFY(morlatest::writeAll(catalogFileName(folder, dir.filePath(u"story.rtf"_s)),
+                                    " 0 \t17 \t0 \t0 \t-1 \t-1 \tAlpha\r\n"
+                                    " 5 \t9 \t4 \t1 \t-1 \t-1 \tAnger\r\n"));
         QVERIFY(w.openProject(folder));
         w.setCommandState(true);
     }
@@ -233,6 +242,196 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(other));
         e->appendLine(u"still more"_s);
         QCOMPARE(e->editorFileName(), other);
+    }
+
+    // Saving a text the editor loaded and nobody changed leaves the file alone: a Rich Text
+    // file written anew would not come out byte for byte as it was.
+    void editText_unchangedTextIsNeverWritten_data()
+    {
+        QTest::addColumn<qint32>("nodeId");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("saveAs");
+        QTest::newRow("plain text, Save") << 2 << u"notes.txt"_s << false;
+        QTest::newRow("Rich Text, Save") << 3 << u"story.rtf"_s << false;
+        QTest::newRow("Rich Text, Save As itself") << 3 << u"story.rtf"_s << true;
+    }
+    void editText_unchangedTextIsNeverWritten()
+    {
+        QFETCH(qint32, nodeId);
+        QFETCH(QString, file);
+        QFETCH(bool, saveAs);
+        EditorFixture f;
+        f.openProject();
+        const QString path = f.dir.filePath(file);
+        const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+        {
+            QFile stamp(path);
+            QVERIFY(stamp.open(QIODevice::ReadWrite));
+            QVERIFY(stamp.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        const QByteArray before = morlatest::readAll(path);
+        f.w.selectNode(f.w.state().tree.findNodeById(nodeId));
+        morlatest::trigger(&f.w, "EditText");
+        EditorWindow *e = f.editor();
+        if (saveAs)
+            f.ui.answerFile(path);
+        e->action(saveAs ? u"FileSaveAs"_s : u"FileSave"_s)->trigger();
+        QVERIFY(e->close());
+        QCOMPARE(morlatest::readAll(path), before);
+        QCOMPARE(QFileInfo(path).lastModified(), old);
+        QCOMPARE(f.ui.pendingAnswers(), 0);
+        QVERIFY(f.ui.texts().filter(u"coding"_s).isEmpty());
+    }
+
+    // A coding marks characters by their places in the text: a change that moves characters is
+    // saved into a coded text only when the user agrees, after being told what it does.
+    void editText_savingACodedText_asksWhenCharactersMove_data()
+    {
+        QTest::addColumn<qint32>("nodeId");
+        QTest::addColumn<bool>("typeCharacter"); // else make a word bold
+        QTest::addColumn<int>("answer");         // 0: no question expected
+        QTest::addColumn<bool>("written");
+        QTest::newRow("typed, No") << 3 << true << int(Interaction::No) << false;
+        QTest::newRow("typed, Yes") << 3 << true << int(Interaction::Yes) << true;
+        QTest::newRow("look only") << 3 << false << 0 << true;
+        QTest::newRow("text without codings") << 2 << true << 0 << true;
+    }
+    void editText_savingACodedText_asksWhenCharactersMove()
+    {
+        QFETCH(qint32, nodeId);
+        QFETCH(bool, typeCharacter);
+        QFETCH(int, answer);
+        QFETCH(bool, written);
+        EditorFixture f;
+        f.openProject();
+        const QString path = f.w.state().tree.findNodeById(nodeId)->name();
+        const QByteArray before = morlatest::readAll(path);
+        f.w.selectNode(f.w.state().tree.findNodeById(nodeId));
+        morlatest::trigger(&f.w, "EditText");
+        EditorWindow *e = f.editor();
+        QTextCursor c(e->textArea()->document());
+        if (typeCharacter) {
+            c.insertText(u"X"_s);
+        } else {
+            c.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            c.mergeCharFormat(bold);
+        }
+        QVERIFY(e->isModified());
+        if (answer)
+            f.ui.answerButton(answer);
+        QCOMPARE(e->save(), written);
+        QCOMPARE(f.ui.pendingAnswers(), 0);
+        if (answer) {
+            QCOMPARE(f.ui.log().last().caption, u"Save file"_s);
+            const QString question = f.ui.lastText();
+            QVERIFY(question.startsWith(path));
+            QVERIFY2(question.contains(u"has 1 coding. Codings mark characters by their places"_s),
+                     qPrintable(question));
+            QVERIFY(question.contains(u"its codings will point at other characters"_s));
+        } else {
+            QVERIFY(f.ui.log().isEmpty());
+        }
+        QCOMPARE(morlatest::readAll(path) != before, written);
+        QCOMPARE(e->isModified(), !written);
+        LoadedText back;
+        QVERIFY(back.load(path));
+        QCOMPARE(back.catalogText().startsWith(u'X'), typeCharacter && written);
+    }
+
+    // Every report is proposed under its own name, or the first free name beside it: saving a
+    // report never replaces an earlier one.
+    void report_neverReplacesAnEarlierReport_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("report shown") << u"show"_s << u"Output"_s;
+        QTest::newRow("output appended") << u"output"_s << u"Output"_s;
+        QTest::newRow("output into a project text") << u"text"_s << u"Output"_s;
+        QTest::newRow("coincidence") << u"coincidence"_s << u"Coincidence"_s;
+    }
+    void report_neverReplacesAnEarlierReport()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, name);
+        EditorFixture f;
+        f.openProject();
+        EditorWindow *e = f.editor();
+        const QString first = f.folder() + u'/' + name + u".rtf"_s;
+        QVERIFY(morlatest::writeAll(first, "{\\rtf1 an earlier report\\par}"));
+        const auto report = [&](const QString &line) {
+            if (how == u"show"_s) {
+                QTextDocument doc;
+                QTextCursor(&doc).insertText(line);
+                e->showReport(doc, first);
+            } else if (how == u"output"_s) {
+                e->useOutputName();
+                e->appendLine(line);
+            } else if (how == u"text"_s) {
+                f.w.selectNode(f.w.state().tree.findNodeById(2));
+                morlatest::trigger(&f.w, "EditText");
+                e->appendLine(line);
+            } else {
+                e->appendLine(line);
+                e->nameReport(first);
+            }
+        };
+        report(u"second"_s);
+        const QString second = f.folder() + u'/' + name + u"-2.rtf"_s;
+        QCOMPARE(e->editorFileName(), second);
+        QCOMPARE(e->windowTitle(), name + u"-2.rtf"_s);
+        QVERIFY(e->save());
+        QCOMPARE(morlatest::readAll(first), QByteArray("{\\rtf1 an earlier report\\par}"));
+        QVERIFY(morlatest::readAll(second).contains("second"));
+        // More output into the report the editor saved keeps its name ...
+        if (how == u"output"_s || how == u"coincidence"_s) {
+            report(u"more"_s);
+            QCOMPARE(e->editorFileName(), second);
+            QVERIFY(e->save());
+            QVERIFY(morlatest::readAll(second).contains("more"));
+        }
+        // ... and a report in a text of its own takes the next free name.
+        QVERIFY(e->close());
+        e->clearText();
+        e->setModified(false);
+        report(u"third"_s);
+        QCOMPARE(e->editorFileName(), f.folder() + u'/' + name + u"-3.rtf"_s);
+        QCOMPARE(f.ui.pendingAnswers(), 0);
+    }
+
+    // A file that took the report's name after it was proposed is not replaced unasked.
+    void save_fileThatAppearedMeanwhile_asksNamingIt_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("no keeps it") << int(Interaction::No);
+        QTest::newRow("yes replaces it") << int(Interaction::Yes);
+    }
+    void save_fileThatAppearedMeanwhile_asksNamingIt()
+    {
+        QFETCH(int, answer);
+        EditorFixture f;
+        f.openProject();
+        EditorWindow *e = f.editor();
+        e->useOutputName();
+        e->appendLine(u"report"_s);
+        const QString output = f.folder() + u"/Output.rtf"_s;
+        QCOMPARE(e->editorFileName(), output);
+        QVERIFY(morlatest::writeAll(output, "someone else's"));
+        f.ui.answerButton(answer);
+        QCOMPARE(e->save(), answer == Interaction::Yes);
+        QCOMPARE(f.ui.log().last().text,
+                 output + u" already exists.\nDo you want to replace it?"_s);
+        QCOMPARE(morlatest::readAll(output) == "someone else's", answer == Interaction::No);
+        QCOMPARE(e->isModified(), answer == Interaction::No);
+        // The name the save dialog gave is its own to confirm; the extension added to it is not.
+        const QString plain = f.dir.filePath(u"notes"_s);
+        QVERIFY(morlatest::writeAll(plain + u".rtf"_s, "mine"));
+        f.ui.answerFile(plain);
+        f.ui.answerButton(Interaction::No);
+        QVERIFY(!e->saveEditorAs(output));
+        QCOMPARE(f.ui.lastText(), plain + u".rtf already exists.\nDo you want to replace it?"_s);
+        QCOMPARE(morlatest::readAll(plain + u".rtf"_s), QByteArray("mine"));
     }
 
     void ruler_markersFollowIndentsAndSetThem()

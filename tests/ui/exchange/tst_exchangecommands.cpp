@@ -1,5 +1,6 @@
 #include "core/catalog/catalog.h"
 #include "core/exchange/projectexport.h"
+#include "core/exchange/zipfile.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/settings.h"
@@ -104,19 +105,43 @@ private Q_SLOTS:
         QVERIFY(morlatest::action(f.w.get(), "Export")->isEnabled());
     }
 
+    // An archive that cannot be read, or none of whose texts can be carried over, is named in
+    // an error; no project is made or opened.
+    void import_badArchive_saysSoAndOpensNothing_data()
+    {
+        QTest::addColumn<bool>("withoutTexts"); // the fixture's archive without its texts
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no zip archive") << false << u"no zip archive"_s;
+        QTest::newRow("no text carried")
+            << true
+            << u"None of the archive's 1 texts could be carried over:\nThe text \"a.txt\""_s;
+    }
     void import_badArchive_saysSoAndOpensNothing()
     {
+        QFETCH(bool, withoutTexts);
+        QFETCH(QString, message);
         Fixture f;
         const QString archive = f.dir.filePath(u"bad.qdpx"_s);
         morlatest::writeAll(archive, "not a zip");
+        if (withoutTexts) {
+            QVERIFY(exportProjectArchive(f.project, archive).ok);
+            ZipReader in;
+            QVERIFY(in.open(morlatest::readAll(archive)));
+            QByteArray qde;
+            QVERIFY(in.read(u"project.qde"_s, &qde));
+            ZipWriter out;
+            out.add(u"project.qde"_s, qde);
+            morlatest::writeAll(archive, out.finish());
+        }
         f.ui.answerFile(archive);
         f.ui.answerFile(f.dir.filePath(u"Beta.mpf"_s));
         f.ui.answerButton(Interaction::Ok);
         morlatest::trigger(f.w.get(), "Import");
-        QVERIFY2(f.ui.lastText().contains(u"no zip archive"_s), qPrintable(f.ui.lastText()));
+        QVERIFY2(f.ui.lastText().contains(message), qPrintable(f.ui.lastText()));
         QVERIFY(f.ui.lastText().contains(u"Nothing was made."_s));
         QVERIFY(!f.w->state().hasProject());
         QVERIFY(!QFileInfo::exists(f.dir.filePath(u"Beta.mpf"_s)));
+        QVERIFY(!QFileInfo::exists(f.dir.filePath(u"Beta_texts"_s)));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "core/platform/settings.h"
+#include "core/project/projectlock.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
 #include "support/ui/scriptedinteraction.h"
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +35,7 @@ struct Fixture
 {
     QString oldCurrent = QDir::currentPath();
     QTemporaryDir dir;
+    morlatest::TrashInFolder trash{dir.path()};
     QString p = dir.filePath(u"Alpha.mpf"_s);
     QString text = dir.filePath(u"Texts/a.rtf"_s);
     ScriptedInteraction ui;
@@ -139,20 +143,115 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(f.text));
     }
 
-    void cleanUp_withTextFiles_listsAndErasesThem()
+    // The text files are the interviews themselves: after "&Erase all" the user is asked once
+    // more, by their number, and what goes can be brought back from the trash.
+    void cleanUp_withTextFiles_asksAgainAndMovesToTheTrash_data()
     {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(Interaction::Yes);
+        QTest::newRow("no erases nothing") << int(Interaction::No);
+    }
+    void cleanUp_withTextFiles_asksAgainAndMovesToTheTrash()
+    {
+        QFETCH(int, answer);
         Fixture f;
+        // A second text file that is read-only: it stays, and the question says so.
+        const QString kept = f.dir.filePath(u"Texts/kept.rtf"_s);
+        morlatest::writeAll(kept, "kept");
+        QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner));
+        QByteArray nod = morlatest::readAll(f.p + u"/Alpha.nod"_s);
+        nod += "3 2 0 8421376 0 " + kept.toUtf8() + "\r\n";
+        morlatest::writeAll(f.p + u"/Alpha.nod"_s, nod);
         QStringList shown;
         f.answerChooser(true);
         f.answerErase(true, &shown);
-        f.ui.answerButton(Interaction::Ok);
+        f.ui.answerButton(answer);
+        if (answer == Interaction::Yes)
+            f.ui.answerButton(Interaction::Ok);
         morlatest::trigger(f.w.get(), "CleanupIncl");
+        QCOMPARE(f.ui.pendingAnswers(), 0);
         QCOMPARE(shown,
                  f.lists(f.projectFiles() +
                          QStringList{u"****** text files used by project ******"_s, f.text}));
+        const auto asked = std::find_if(f.ui.log().cbegin(), f.ui.log().cend(),
+                                        [](const auto &s) { return s.kind == u"message"_s; });
+        QVERIFY(asked != f.ui.log().cend());
+        QCOMPARE(asked->caption, u"Confirmation"_s);
+        QVERIFY2(asked->text.startsWith(u"Erase the text file the project uses too?"_s) &&
+                     asked->text.contains(u"moved to the trash"_s) &&
+                     asked->text.contains(kept + u": it is read-only"_s),
+                 qPrintable(asked->text));
+        const bool erased = answer == Interaction::Yes;
+        QCOMPARE(f.ui.lastText() == u"Directory and files erased"_s, erased);
+        QCOMPARE(QFile::exists(f.p), !erased);
+        QCOMPARE(QFile::exists(f.text), !erased);
+        QCOMPARE(morlatest::readAll(kept), QByteArray("kept"));
+        // Nothing was deleted for good: the trash holds the project and the text.
+        const QString trash = f.trash.filesFolder();
+        QCOMPARE(QFile::exists(trash + u"/a.rtf"_s), erased);
+        QCOMPARE(QFile::exists(trash + u"/Alpha.mpf/memo2/inner/x.rtf"_s), erased);
+        // The project was taken while it went, and no lock of it is left anywhere.
+        QVERIFY(!QFile::exists(f.p + u"/morla.lock"_s));
+        QVERIFY(!QFile::exists(trash + u"/Alpha.mpf/morla.lock"_s));
+    }
+
+    // With no text file that may go, nothing is asked about them, but the user is told which
+    // stay.
+    void cleanUp_withTextFiles_allKept_saysSo()
+    {
+        Fixture f;
+        QVERIFY(QFile::setPermissions(f.text, QFile::ReadOwner));
+        QStringList shown;
+        f.answerChooser(true);
+        f.answerErase(true, &shown);
+        f.ui.answerButton(Interaction::Ok); // the texts that stay
+        f.ui.answerButton(Interaction::Ok); // "Directory and files erased"
+        morlatest::trigger(f.w.get(), "CleanupIncl");
+        QCOMPARE(f.ui.pendingAnswers(), 0);
+        QCOMPARE(shown, f.lists(f.projectFiles() +
+                                QStringList{u"****** text files used by project ******"_s}));
+        QCOMPARE(f.ui.log().at(f.ui.log().size() - 2).text,
+                 u"None of the project's text files is erased:\n"_s + f.text +
+                     u": it is read-only"_s);
         QCOMPARE(f.ui.lastText(), u"Directory and files erased"_s);
         QVERIFY(!QFile::exists(f.p));
-        QVERIFY(!QFile::exists(f.text));
+        QCOMPARE(morlatest::readAll(f.text), QByteArray("text"));
+    }
+
+    // A project erased is no longer offered as the last project.
+    void cleanUp_erasedLastProjectNotOffered()
+    {
+        Fixture f;
+        StoredSettings s;
+        s.lastProject = f.p;
+        QVERIFY(f.settings->write(s));
+        f.w = std::make_unique<MainWindow>(f.ui, *f.settings);
+        QVERIFY(f.w->action(u"LastProject"_s)->isVisible());
+        f.answerChooser(true);
+        QStringList shown;
+        f.answerErase(true, &shown);
+        f.ui.answerButton(Interaction::Ok);
+        morlatest::trigger(f.w.get(), "CleanupExcl");
+        QVERIFY(!QFile::exists(f.p));
+        QVERIFY(!f.w->action(u"LastProject"_s)->isVisible());
+        // Nor at the next start.
+        f.w = std::make_unique<MainWindow>(f.ui, *f.settings);
+        QVERIFY(!f.w->action(u"LastProject"_s)->isVisible());
+    }
+
+    // A project another program holds is not erased under it.
+    void cleanUp_projectInUse_refused()
+    {
+        Fixture f;
+        ProjectLock other;
+        LockHolder holder;
+        QString error;
+        QCOMPARE(other.acquire(f.p, &holder, &error), ProjectLock::Outcome::Taken);
+        f.answerChooser(true);
+        f.ui.answerButton(Interaction::Ok);
+        morlatest::trigger(f.w.get(), "CleanupExcl");
+        QVERIFY2(f.ui.lastText().contains(u"is in use by"_s), qPrintable(f.ui.lastText()));
+        QVERIFY(QFile::exists(f.p + u"/memo2/inner/x.rtf"_s));
     }
 
     void cleanUp_withTextFiles_noNodeFile_messageThenProjectErased()

@@ -172,6 +172,30 @@ private Q_SLOTS:
         QCOMPARE(morlatest::readAll(f.one), QByteArray("0123456789abcdefghij\r\nsecond line\r\n"));
     }
 
+    // A saved report stays: the next retrieval proposes the next free name, and a save goes
+    // there.
+    void secondReport_takesTheNextFreeName()
+    {
+        Fixture f;
+        QVERIFY(f.open());
+        EditorWindow *editor = f.w->editor();
+        f.w->selectNode(f.node(5));
+        f.trigger("RetrieveSegments");
+        QCOMPARE(editor->editorFileName(), f.folder + u"/Output.rtf"_s);
+        QVERIFY(editor->save());
+        const QByteArray first = morlatest::readAll(f.folder + u"/Output.rtf"_s);
+        f.w->selectNode(f.node(6));
+        f.trigger("RetrieveSegments");
+        QCOMPARE(editor->editorFileName(), f.folder + u"/Output-2.rtf"_s);
+        QCOMPARE(editor->windowTitle(), u"Output-2.rtf"_s);
+        QVERIFY(editor->save());
+        QCOMPARE(morlatest::readAll(f.folder + u"/Output.rtf"_s), first);
+        LoadedText second;
+        QVERIFY(second.load(f.folder + u"/Output-2.rtf"_s));
+        QVERIFY(second.catalogText().contains(u"Alpha\\Work"_s));
+        QCOMPARE(f.ui.pendingAnswers(), 0);
+    }
+
     void cancelAll_discardsChain()
     {
         Fixture f;

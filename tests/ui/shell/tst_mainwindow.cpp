@@ -1,5 +1,6 @@
 #include "core/nodes/nodefile.h"
 #include "core/platform/dbase/dbftable.h"
+#include "core/platform/delayedwriter.h"
 #include "core/platform/settings.h"
 #include "core/variables/variabletable.h"
 #include "support/core/testregistry.h"
@@ -359,8 +360,11 @@ private Q_SLOTS:
             QVERIFY(f.a("Retrieve")->isEnabled());
             f.w->selectNode(f.w->state().tree.findNodeById(5));
             QVERIFY(!f.a("PopName")->isEnabled());
-            // A change made anyway is not written on closing.
+            // A change made anyway is not written, neither shortly after it nor on closing.
             f.w->state().tree.setTreeModified(true);
+            QTest::qWait(DelayedWriter::delayMs * 2);
+            QVERIFY(!f.w->nodeFileWriter()->isPending());
+            QCOMPARE(morlatest::readAll(folder + u"/Alpha.nod"_s), kSample);
             morlatest::trigger(f.w.get(), "Close");
             QVERIFY(!f.w->state().hasProject());
         }

@@ -1,7 +1,6 @@
 #include "support/core/testregistry.h"
 #include "ui/shell/messagewindow.h"
 
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,55 +13,58 @@ class TestMessageWindow final : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void timedMessage_closesByItselfAfter200Ticks()
+    // A notice never holds up the work that shows it: the call returns while the notice is
+    // still up, and the window closes by itself after 200 ticks.
+    void timedMessage_returnsAtOnceAndClosesByItself()
     {
         MessageWindow w;
         QCOMPARE(w.windowTitle(), u"Temporary message"_s);
-        QString shown;
-        QTimer::singleShot(50, &w, [&] { shown = w.memo()->toPlainText(); });
-        QElapsedTimer t;
-        t.start();
         w.showTimedMessage(u"Point at a file in the node tree"_s, 1); // 200 ticks of 5 ms
-        QVERIFY(!w.isVisible());
-        QCOMPARE(w.bar()->value(), 200);
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.isModal());
+        QVERIFY(w.bar()->value() < 200);
         // the very first showing has the memo's initial empty line above the text
-        QCOMPARE(shown, u"\nPoint at a file in the node tree"_s);
-        QVERIFY(t.elapsed() >= 900);
+        QCOMPARE(w.memo()->toPlainText(), u"\nPoint at a file in the node tree"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 5000);
+        QCOMPARE(w.bar()->value(), 200);
+    }
+
+    // Notices that come while the window is up are added to it, and each starts the countdown
+    // anew; once it has closed, the next showing holds only its own notices.
+    void notices_collectInOneWindowUntilItCloses()
+    {
+        MessageWindow w;
+        w.showTimedMessage(u"Nothing to retrieve from /t/a.txt"_s, 1);
+        QTRY_VERIFY(w.bar()->value() > 20);
+        w.showTimedMessage(u"Nothing to retrieve from /t/b.txt"_s, 1);
+        QVERIFY(w.isVisible());
+        QVERIFY(w.bar()->value() < 20);
+        QCOMPARE(w.memo()->toPlainText(),
+                 u"\nNothing to retrieve from /t/a.txt\nNothing to retrieve from /t/b.txt"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 5000);
+        w.showTimedMessage(u"third"_s, 1);
+        QCOMPARE(w.memo()->toPlainText(), u"third"_s);
+        QTest::mouseClick(w.removeButton(), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
     }
 
     void freeze_keepsOpenUntilRemove()
     {
         MessageWindow w;
-        int valueWhenFrozen = -1;
-        bool openAfterWait = false;
-        QTimer::singleShot(100, &w, [&] {
-            QTest::mouseClick(w.freezeButton(), Qt::LeftButton);
-            valueWhenFrozen = w.bar()->value();
-            QTimer::singleShot(1500, &w, [&] {
-                openAfterWait = w.isVisible() && w.bar()->value() == valueWhenFrozen;
-                QTest::mouseClick(w.removeButton(), Qt::LeftButton);
-            });
-        });
         w.showTimedMessage(u"frozen"_s, 1);
+        QTest::mouseClick(w.freezeButton(), Qt::LeftButton);
+        const int valueWhenFrozen = w.bar()->value();
         QVERIFY(valueWhenFrozen < 200);
-        QVERIFY(openAfterWait);
+        QTest::qWait(1500);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.bar()->value(), valueWhenFrozen);
+        // A notice added to a frozen window leaves it frozen.
+        w.showTimedMessage(u"more"_s, 1);
+        QTest::qWait(300);
+        QCOMPARE(w.bar()->value(), valueWhenFrozen);
+        QVERIFY(w.memo()->toPlainText().endsWith(u"frozen\nmore"_s));
+        QTest::mouseClick(w.removeButton(), Qt::LeftButton);
         QVERIFY(!w.isVisible());
-    }
-
-    void secondMessage_standsAloneAfterDeactivation()
-    {
-        MessageWindow w;
-        QTimer::singleShot(10, &w, [&] { QTest::mouseClick(w.removeButton(), Qt::LeftButton); });
-        w.showTimedMessage(u"first"_s, 1);
-        QEvent deactivate(QEvent::WindowDeactivate);
-        QCoreApplication::sendEvent(&w, &deactivate);
-        QString shown;
-        QTimer::singleShot(10, &w, [&] {
-            shown = w.memo()->toPlainText();
-            QTest::mouseClick(w.removeButton(), Qt::LeftButton);
-        });
-        w.showTimedMessage(u"second"_s, 1);
-        QCOMPARE(shown, u"second"_s);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/catalog/catalogfilename.h"
 #include "core/nodes/nodefile.h"
 #include "core/platform/codepage.h"
+#include "core/platform/delayedwriter.h"
 #include "core/platform/settings.h"
 #include "core/platform/wincolor.h"
 #include "core/variables/variabletable.h"
@@ -424,6 +425,61 @@ private Q_SLOTS:
         f.tree().setTreeModified(false);
         for (const char *a : {"ExpandWhole", "CollapseLower", "ExpandLower", "CollapseWhole"})
             f.run(a);
+        QVERIFY(!f.tree().treeModified());
+    }
+
+    // Every edit of the tree reaches the node file shortly after it, without Save or Close: a
+    // kill then loses none of it (a new node's codings keep its name and colour).
+    void edits_reachTheNodeFileShortlyAfter_data()
+    {
+        QTest::addColumn<qint32>("selected");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("line"); // of the node file afterwards
+        QTest::newRow("new node") << 4 << u"SubNode"_s << QByteArray("12 2 0 255 0 Fresh\r\n");
+        QTest::newRow("rename") << 5 << u"PopName"_s << QByteArray("5 2 0 33023 0 Fury\r\n");
+        QTest::newRow("colour") << 5 << u"ColorThis"_s << QByteArray("5 2 0 1971210 0 Anger\r\n");
+        QTest::newRow("pacify") << 5 << u"PopPacify"_s << QByteArray("5 2 0 33023 1 Anger\r\n");
+        QTest::newRow("activate") << 6 << u"Activate"_s << QByteArray("6 2 0 32768 0 Joy\r\n");
+    }
+    void edits_reachTheNodeFileShortlyAfter()
+    {
+        QFETCH(qint32, selected);
+        QFETCH(QString, command);
+        QFETCH(QByteArray, line);
+        Fixture f;
+        const QByteArray before = f.nodeFileOnDisk();
+        f.select(selected);
+        if (command == u"SubNode"_s)
+            f.answerNewNode(u"Fresh"_s);
+        else if (command == u"PopName"_s)
+            f.ui.answerDialog([](QDialog &d) {
+                static_cast<RenameNodeDialog &>(d).nameEdit()->setText(u"Fury"_s);
+                return int(QDialog::Accepted);
+            });
+        else if (command == u"ColorThis"_s)
+            f.ui.answerColor(QColor(10, 20, 30));
+        f.run(command.toLatin1().constData());
+        QVERIFY(f.tree().treeModified());
+        QVERIFY(!before.contains(line));
+        QTRY_VERIFY_WITH_TIMEOUT(f.nodeFileOnDisk().contains(line), 3000);
+        QTRY_VERIFY(!f.tree().treeModified());
+        QCOMPARE(f.nodeFileOnDisk(), storedtext::encode(f.treeText()));
+    }
+
+    // A burst of edits makes one write, and an edit while a write is under way is written
+    // after it.
+    void edits_burstWrittenOnce()
+    {
+        Fixture f;
+        int writes = 0;
+        connect(f.w->nodeFileWriter(), &DelayedWriter::written, this, [&writes] { ++writes; });
+        for (qint32 id : {5, 6, 8, 9}) {
+            f.select(id);
+            f.run("PopPacify");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!f.w->nodeFileWriter()->isPending(), 3000);
+        QCOMPARE(writes, 1);
+        QCOMPARE(f.nodeFileOnDisk(), storedtext::encode(f.treeText()));
         QVERIFY(!f.tree().treeModified());
     }
 
