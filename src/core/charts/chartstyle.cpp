@@ -1,5 +1,7 @@
 #include "core/charts/chartstyle.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QPalette>
 
 #include <algorithm>
@@ -95,4 +97,18 @@ QColor textColorOn(const QColor &fill)
     const double l = 0.2126 * channel(fill.redF()) + 0.7152 * channel(fill.greenF()) +
                      0.0722 * channel(fill.blueF());
     return l > 0.179 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+void beginPicture(QPainter &painter, const ChartStyle &style, const QSize &size,
+                  const QRectF &exposed, const QPointF &topLeft, qreal lineHeight,
+                  const QString &title, const QString &caption)
+{
+    painter.save();
+    painter.setFont(style.font);
+    const QFontMetricsF fm(style.font);
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)).intersected(exposed), style.background);
+    painter.setPen(style.text);
+    painter.drawText(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), title);
+    painter.setPen(style.muted);
+    painter.drawText(QPointF(topLeft.x(), topLeft.y() + lineHeight + fm.ascent()), caption);
 }

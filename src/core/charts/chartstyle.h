@@ -3,7 +3,12 @@
 #include <QColor>
 #include <QFont>
 
+class QPainter;
 class QPalette;
+class QPointF;
+class QRectF;
+class QSize;
+class QString;
 
 // The colours and the font a chart is drawn with. The windows follow the system palette; the
 // files (PNG, SVG) are drawn on paper white, readable in print.
@@ -33,3 +38,10 @@ QColor seriesColor(int k, int n, bool dark);
 
 // Black or white, whichever reads better on fill.
 QColor textColorOn(const QColor &fill);
+
+// Begins a picture of size: the painter saved and set to the style's font, the background filled
+// where exposed, the title at topLeft and the caption a line (lineHeight) below it, muted. The
+// picture ends with painter.restore().
+void beginPicture(QPainter &painter, const ChartStyle &style, const QSize &size,
+                  const QRectF &exposed, const QPointF &topLeft, qreal lineHeight,
+                  const QString &title, const QString &caption);

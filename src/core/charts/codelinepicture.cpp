@@ -136,15 +136,9 @@ int CodeLinePicture::spanAt(const QPointF &point, int strip) const
 
 void CodeLinePicture::paint(QPainter &painter, const QRectF &exposed) const
 {
-    painter.save();
-    painter.setFont(m_style.font);
+    beginPicture(painter, m_style, m_size, exposed, QPointF(kMargin, kMargin), m_lineHeight,
+                 title(), caption());
     const QFontMetricsF fm(m_style.font);
-    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(m_size)).intersected(exposed),
-                     m_style.background);
-    painter.setPen(m_style.text);
-    painter.drawText(QPointF(kMargin, kMargin + fm.ascent()), title());
-    painter.setPen(m_style.muted);
-    painter.drawText(QPointF(kMargin, kMargin + m_lineHeight + fm.ascent()), caption());
 
     const auto label = [&](int row, const QString &text, qreal indent) {
         const qreal y = m_plot.top() + row * m_row + m_row / 2;

@@ -173,15 +173,9 @@ QPoint FrequencyChartPicture::barAt(const QPointF &point) const
 
 void FrequencyChartPicture::paint(QPainter &painter, const QRectF &exposed) const
 {
-    painter.save();
-    painter.setFont(m_style.font);
+    beginPicture(painter, m_style, m_size, exposed, QPointF(kMargin, kMargin), m_line, title(),
+                 caption());
     const QFontMetricsF fm(m_style.font);
-    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(m_size)).intersected(exposed),
-                     m_style.background);
-    painter.setPen(m_style.text);
-    painter.drawText(QPointF(kMargin, kMargin + fm.ascent()), title());
-    painter.setPen(m_style.muted);
-    painter.drawText(QPointF(kMargin, kMargin + m_line + fm.ascent()), caption());
 
     const int groups = int(m_frequencies.groups.size());
     const int codes = int(m_frequencies.codes.size());

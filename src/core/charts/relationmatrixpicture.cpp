@@ -133,18 +133,10 @@ void RelationMatrixPicture::paintCell(QPainter &painter, int row, int column) co
 
 void RelationMatrixPicture::paint(QPainter &painter, const QRectF &exposed) const
 {
-    painter.save();
-    painter.setFont(m_style.font);
-    const QFontMetricsF fm(m_style.font);
-    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(m_size)).intersected(exposed),
-                     m_style.background);
-
     // Title and what the cells show.
-    painter.setPen(m_style.text);
-    painter.drawText(QPointF(m_titleRect.left(), m_titleRect.top() + fm.ascent()), title());
-    painter.setPen(m_style.muted);
-    painter.drawText(QPointF(m_titleRect.left(), m_titleRect.top() + m_line + fm.ascent()),
-                     measureCaption());
+    beginPicture(painter, m_style, m_size, exposed, m_titleRect.topLeft(), m_line, title(),
+                 measureCaption());
+    const QFontMetricsF fm(m_style.font);
 
     // The legend: the scale from 0 to its largest value.
     QLinearGradient ramp(m_legendRect.topLeft(), m_legendRect.topRight());
