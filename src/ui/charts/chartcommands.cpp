@@ -57,18 +57,18 @@ void installChartCommands(Workbench &w, CodingWindow *coding)
     });
     auto frequencies = std::make_shared<Lazy<CodeFrequenciesWindow>>();
     w.setCommand(ActionId::CodeFrequencies, [&w, frequencies] {
-        frequencies->get([&w] { return new CodeFrequenciesWindow(w); })
-            ->openAt(w.selectedNode());
+        frequencies->get([&w] { return new CodeFrequenciesWindow(w); })->openAt(w.selectedNode());
     });
     auto line = std::make_shared<Lazy<CodeLineWindow>>();
     QPointer<CodingWindow> codingWindow(coding);
     w.setCommand(ActionId::CodeLine, [&w, line, codingWindow] {
         line->get([&w, codingWindow] {
-                return new CodeLineWindow(w, [codingWindow](Node *text, qint32 begin,
-                                                            qint32 count) {
-                    if (codingWindow)
-                        showInCoding(codingWindow, text, begin, count);
-                });
-            })->openAt(w.selectedNode());
+                return new CodeLineWindow(w,
+                                          [codingWindow](Node *text, qint32 begin, qint32 count) {
+                                              if (codingWindow)
+                                                  showInCoding(codingWindow, text, begin, count);
+                                          });
+            })
+            ->openAt(w.selectedNode());
     });
 }

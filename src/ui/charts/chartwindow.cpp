@@ -154,9 +154,10 @@ void ChartWindow::savePicture()
     const QFileInfo info(path);
     const QString suffix = info.suffix().toLower();
     if (suffix != u"png"_s && suffix != u"svg"_s) {
-        ui.inform(u"A picture is saved as PNG (a name ending in .png) or as SVG (.svg), not as \""_s +
-                      info.suffix() + u"\"."_s,
-                  u"Save picture"_s, this);
+        ui.inform(
+            u"A picture is saved as PNG (a name ending in .png) or as SVG (.svg), not as \""_s +
+                info.suffix() + u"\"."_s,
+            u"Save picture"_s, this);
         return;
     }
     const std::unique_ptr<ChartPicture> picture = makePicture(ChartStyle::paper());

@@ -20,9 +20,9 @@ using namespace Qt::StringLiterals;
 
 CodeFrequenciesWindow::CodeFrequenciesWindow(Workbench &w)
     : ChartWindow(w, u"CodeFrequenciesWindow"_s, u"Code frequencies by variable"_s),
-      m_node(new QComboBox(this)), m_variable(new QComboBox(this)),
-      m_measure(new QComboBox(this)), m_percent(new QCheckBox(u"Per cent of &column"_s, this)),
-      m_table(new QTableView(this)), m_model(new QStandardItemModel(this))
+      m_node(new QComboBox(this)), m_variable(new QComboBox(this)), m_measure(new QComboBox(this)),
+      m_percent(new QCheckBox(u"Per cent of &column"_s, this)), m_table(new QTableView(this)),
+      m_model(new QStandardItemModel(this))
 {
     m_node->setObjectName(u"NodeChoice"_s);
     m_node->setMinimumContentsLength(20);
@@ -134,8 +134,8 @@ void CodeFrequenciesWindow::showFigures()
         for (int c = 0; c < int(t.rows.size()); ++c) {
             QList<QStandardItem *> row;
             const Node *code = m_frequencies.codes[size_t(c)];
-            auto *name = new QStandardItem(QString(2 * std::max(0, code->level() - 1), u' ') +
-                                           code->name());
+            auto *name =
+                new QStandardItem(QString(2 * std::max(0, code->level() - 1), u' ') + code->name());
             name->setToolTip(t.rows[c].first());
             row << name;
             for (qsizetype k = 1; k < t.rows[c].size(); ++k) {
@@ -152,8 +152,8 @@ void CodeFrequenciesWindow::showFigures()
 
 std::unique_ptr<ChartPicture> CodeFrequenciesWindow::makePicture(const ChartStyle &style) const
 {
-    return std::make_unique<FrequencyChartPicture>(m_frequencies, measure(),
-                                                   m_percent->isChecked(), style);
+    return std::make_unique<FrequencyChartPicture>(m_frequencies, measure(), m_percent->isChecked(),
+                                                   style);
 }
 
 FigureTable CodeFrequenciesWindow::figureTable() const
@@ -167,8 +167,8 @@ QString CodeFrequenciesWindow::describeFigures() const
     for (int n : m_frequencies.groupTexts)
         texts += n;
     QString text = QString::number(m_frequencies.codes.size()) + u" codes below "_s +
-                   nodePath(m_frequencies.root) + u" by "_s + m_frequencies.variable + u", over "_s +
-                   QString::number(texts) + u" texts"_s;
+                   nodePath(m_frequencies.root) + u" by "_s + m_frequencies.variable +
+                   u", over "_s + QString::number(texts) + u" texts"_s;
     if (m_frequencies.textsSortedOut > 0)
         text += u" ("_s + QString::number(m_frequencies.textsSortedOut) +
                 u" sorted out by the selection)"_s;

@@ -27,8 +27,7 @@ RelationMatrixWindow::RelationMatrixWindow(Workbench &w)
     m_measure->addItem(u"Segments"_s, int(RelationMeasure::Segments));
     m_measure->addItem(u"Characters"_s, int(RelationMeasure::Characters));
     m_measure->addItem(u"Coincidence coefficient"_s, int(RelationMeasure::Coefficient));
-    m_measure->setItemData(0, u"The blocks of the retrieval row overlap column"_s,
-                           Qt::ToolTipRole);
+    m_measure->setItemData(0, u"The blocks of the retrieval row overlap column"_s, Qt::ToolTipRole);
     m_measure->setItemData(1, u"The length of those blocks (olap)"_s, Qt::ToolTipRole);
     m_measure->setItemData(2, u"olap / plus over all texts, as the coincidence report's totals"_s,
                            Qt::ToolTipRole);

@@ -66,9 +66,10 @@ struct TalkWindow
                                  "\r\n4 1 0 255 0 Mood\r\n5 2 0 255 0 Anger\r\n"
                                  "6 2 0 65280 0 Joy\r\n7 1 0 16711680 0 Work\r\n";
         ok = ok && morlatest::makeProjectFolder(folder, nodes);
-        ok = ok && morlatest::writeAll(catalogFileName(folder, anna),
-                                       analysistest::catalogBytes(
-                                           100, {{0, 50, 7}, {10, 30, 5}, {20, 40, 6}, {60, 70, 5}}));
+        ok = ok &&
+             morlatest::writeAll(catalogFileName(folder, anna),
+                                 analysistest::catalogBytes(
+                                     100, {{0, 50, 7}, {10, 30, 5}, {20, 40, 6}, {60, 70, 5}}));
         ok = ok && morlatest::writeAll(catalogFileName(folder, bo),
                                        analysistest::catalogBytes(50, {{0, 9, 5}, {5, 14, 6}}));
         {
@@ -172,20 +173,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QByteArray>("starts");
-        QTest::newRow("matrix svg") << u"CodeRelations"_s << false << u"m.svg"_s << u"m.svg"_s
-                                    << QByteArray("<?xml");
-        QTest::newRow("matrix png") << u"CodeRelations"_s << false << u"m"_s << u"m.png"_s
-                                    << QByteArray("\x89PNG");
+        QTest::newRow("matrix svg")
+            << u"CodeRelations"_s << false << u"m.svg"_s << u"m.svg"_s << QByteArray("<?xml");
+        QTest::newRow("matrix png")
+            << u"CodeRelations"_s << false << u"m"_s << u"m.png"_s << QByteArray("\x89PNG");
         QTest::newRow("matrix csv") << u"CodeRelations"_s << true << u"m"_s << u"m.csv"_s
                                     << QByteArray("code,Talk\\Mood,Talk\\Mood\\Anger,"
                                                   "Talk\\Mood\\Joy,Talk\\Work\r\n"
                                                   "Talk\\Mood,");
-        QTest::newRow("frequencies svg") << u"CodeFrequencies"_s << false << u"f.SVG"_s
-                                         << u"f.SVG"_s << QByteArray("<?xml");
-        QTest::newRow("frequencies csv") << u"CodeFrequencies"_s << true << u"f.csv"_s
-                                         << u"f.csv"_s << QByteArray("code,");
-        QTest::newRow("code line png") << u"CodeLine"_s << false << u"l.png"_s << u"l.png"_s
-                                       << QByteArray("\x89PNG");
+        QTest::newRow("frequencies svg")
+            << u"CodeFrequencies"_s << false << u"f.SVG"_s << u"f.SVG"_s << QByteArray("<?xml");
+        QTest::newRow("frequencies csv")
+            << u"CodeFrequencies"_s << true << u"f.csv"_s << u"f.csv"_s << QByteArray("code,");
+        QTest::newRow("code line png")
+            << u"CodeLine"_s << false << u"l.png"_s << u"l.png"_s << QByteArray("\x89PNG");
         QTest::newRow("code line csv") << u"CodeLine"_s << true << u"l.csv"_s << u"l.csv"_s
                                        << QByteArray("code,start,end,characters\r\n");
     }
