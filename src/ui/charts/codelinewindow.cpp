@@ -65,23 +65,21 @@ bool CodeLineWindow::count()
     return true;
 }
 
-int CodeLineWindow::lineWidth() const
-{
-    // The strips take what the view leaves beside the names, never less than a small line.
-    const int names = fontMetrics().horizontalAdvance(u"M"_s) * 16;
-    return std::max(240, view()->viewport()->width() - names - 48);
-}
-
 std::unique_ptr<ChartPicture> CodeLineWindow::makePicture(const ChartStyle &style) const
 {
-    m_shownWidth = lineWidth();
-    return std::make_unique<CodeLinePicture>(m_line, style, m_shownWidth);
+    // Laid out once to measure what the names and margins take, then again with the strips
+    // taking the rest of the view's width (never less than a short line).
+    constexpr int shortest = 240;
+    const CodeLinePicture measure(m_line, style, shortest);
+    const int beside = measure.size().width() - shortest;
+    const int width = std::max(shortest, view()->viewport()->width() - beside);
+    return std::make_unique<CodeLinePicture>(m_line, style, width);
 }
 
 void CodeLineWindow::resizeEvent(QResizeEvent *event)
 {
     ChartWindow::resizeEvent(event);
-    if (hasFigures() && lineWidth() != m_shownWidth)
+    if (hasFigures())
         showPicture();
 }
 

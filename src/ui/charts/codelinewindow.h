@@ -42,10 +42,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    int lineWidth() const;
-
     QComboBox *m_text;
     CodeLine m_line;
     ShowInCoding m_showInCoding;
-    mutable int m_shownWidth = 0; // the strips' length of the picture shown
 };
