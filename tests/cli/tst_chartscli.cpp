@@ -121,8 +121,8 @@ private Q_SLOTS:
             << QStringList{u"matrix"_s, m_study, u"5"_s, u"--measure"_s, u"olap"_s, u"--csv"_s, out}
             << u"--measure is one of segments, characters and cc, not \"olap\""_s;
         QTest::newRow("measure of the other chart")
-            << QStringList{u"frequencies"_s, m_study, u"5"_s, u"group"_s, u"--measure"_s, u"cc"_s,
-                           u"--csv"_s, out}
+            << QStringList{u"frequencies"_s, m_study, u"5"_s,     u"group"_s,
+                           u"--measure"_s,   u"cc"_s, u"--csv"_s, out}
             << u"--measure is one of segments, characters and texts"_s;
         QTest::newRow("text file") << QStringList{u"matrix"_s, m_study, u"2"_s, u"--csv"_s, out}
                                    << u"is a text file, which takes no codings"_s;
@@ -134,9 +134,9 @@ private Q_SLOTS:
             << u"The text files have no variable \"role\"; their variables are group, age"_s;
         QTest::newRow("no value") << QStringList{u"matrix"_s, m_study, u"5"_s, u"--csv"_s}
                                   << u"--csv needs a value"_s;
-        QTest::newRow("twice")
-            << QStringList{u"matrix"_s, m_study, u"5"_s, u"--csv"_s, out, u"--csv"_s, out}
-            << u"--csv is given more than once"_s;
+        QTest::newRow("twice") << QStringList{u"matrix"_s, m_study,    u"5"_s, u"--csv"_s,
+                                              out,         u"--csv"_s, out}
+                               << u"--csv is given more than once"_s;
         QTest::newRow("unknown option")
             << QStringList{u"matrix"_s, m_study, u"5"_s, u"--png"_s, out}
             << u"unknown option --png"_s;

@@ -55,14 +55,16 @@ bool same(const QRectF &a, const QRectF &b)
 // How many of rects equal r.
 int countOf(const QList<QRectF> &rects, const QRectF &r)
 {
-    return int(std::count_if(rects.begin(), rects.end(), [&](const QRectF &x) { return same(x, r); }));
+    return int(
+        std::count_if(rects.begin(), rects.end(), [&](const QRectF &x) { return same(x, r); }));
 }
 
 // How many of rects lie inside area.
 int inside(const QList<QRectF> &rects, const QRectF &area)
 {
-    return int(std::count_if(rects.begin(), rects.end(),
-                             [&](const QRectF &x) { return area.adjusted(-0.01, -0.01, 0.01, 0.01).contains(x); }));
+    return int(std::count_if(rects.begin(), rects.end(), [&](const QRectF &x) {
+        return area.adjusted(-0.01, -0.01, 0.01, 0.01).contains(x);
+    }));
 }
 
 ChartStyle darkStyle()
@@ -109,7 +111,8 @@ private Q_SLOTS:
         const SvgContent svg = readSvg(svgBytes(picture));
         QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
 
-        const QRectF grid = picture.cellRect(0, 0).united(picture.cellRect(r.size() - 1, r.size() - 1));
+        const QRectF grid =
+            picture.cellRect(0, 0).united(picture.cellRect(r.size() - 1, r.size() - 1));
         int nonEmpty = 0;
         bool someEmpty = false;
         for (int i = 0; i < r.size(); ++i) {
@@ -143,7 +146,9 @@ private Q_SLOTS:
         QFETCH(bool, percent);
         QFETCH(bool, dark);
         ProjectSession s;
-        QVERIFY(openStudy(s, writeRand(m_dir.filePath(u"bars%1"_s.arg(QString::fromUtf8(QTest::currentDataTag()))), 31)));
+        QVERIFY(openStudy(s, writeRand(m_dir.filePath(u"bars%1"_s.arg(
+                                           QString::fromUtf8(QTest::currentDataTag()))),
+                                       31)));
         AnalysisRun run(s);
         const CodeFrequencies f = codeFrequencies(run, s.tree.topNode(), u"role"_s);
         QVERIFY(f.ok());
@@ -174,8 +179,8 @@ private Q_SLOTS:
         // The legend names each group with its texts.
         for (int g = 0; g < groups; ++g) {
             const int n = f.groupTexts[size_t(g)];
-            const QString entry = f.groups[g] + u": "_s + QString::number(n) +
-                                  (n == 1 ? u" text"_s : u" texts"_s);
+            const QString entry =
+                f.groups[g] + u": "_s + QString::number(n) + (n == 1 ? u" text"_s : u" texts"_s);
             QVERIFY2(svg.texts.contains(entry), qPrintable(entry));
         }
     }
