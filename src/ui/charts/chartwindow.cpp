@@ -233,3 +233,13 @@ Node *ChartWindow::chosenNode(const QComboBox *box) const
     const QVariant id = box->currentData();
     return id.isValid() ? m_w.state().tree.findNodeById(id.toInt()) : nullptr;
 }
+
+bool ChartWindow::chooseNode(QComboBox *box, const Node *node)
+{
+    const int at = node ? box->findData(node->data.id) : -1;
+    if (at < 0)
+        return false;
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(at);
+    return true;
+}

@@ -78,6 +78,9 @@ protected:
     std::vector<Node *> chartRoots() const;
     // The node a node choice names, or null.
     Node *chosenNode(const QComboBox *box) const;
+    // Makes node the current item of a node choice, firing no signal of the box; false when
+    // the choice does not offer it.
+    static bool chooseNode(QComboBox *box, const Node *node);
     // Called when the tree's nodes changed, to refill the window's node choices.
     virtual void refillChoices() = 0;
     // Makes node the window's node choice; false when the choice does not offer it.

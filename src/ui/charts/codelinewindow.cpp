@@ -40,12 +40,7 @@ void CodeLineWindow::refillChoices()
 
 bool CodeLineWindow::choose(Node *node)
 {
-    const int at = node ? m_text->findData(node->data.id) : -1;
-    if (at < 0)
-        return false;
-    const QSignalBlocker quiet(m_text);
-    m_text->setCurrentIndex(at);
-    return true;
+    return chooseNode(m_text, node);
 }
 
 bool CodeLineWindow::count()

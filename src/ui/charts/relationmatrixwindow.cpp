@@ -73,12 +73,7 @@ void RelationMatrixWindow::refillChoices()
 
 bool RelationMatrixWindow::choose(Node *node)
 {
-    const int at = node ? m_node->findData(node->data.id) : -1;
-    if (at < 0)
-        return false;
-    const QSignalBlocker quiet(m_node);
-    m_node->setCurrentIndex(at);
-    return true;
+    return chooseNode(m_node, node);
 }
 
 bool RelationMatrixWindow::count()
