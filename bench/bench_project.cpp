@@ -1,7 +1,10 @@
 // End to end on generated projects (corpus.h) of 100, 1,000 and 5,000 texts: opening the
 // project, reindexing every catalog, a retrieval of a three-node chain, "Table output" of the
 // files node, the SPSS export of the files node and the coincidence of two codes, each as the
-// menu command (and morla-cli) runs it through the core. Every benchmark reports the process's
+// menu command (and morla-cli) runs it through the core. Beside them, the code relations matrix
+// of 50 codes over 1,000 texts: a corpus of its own (corpus-1000-c50, the same texts and
+// segments coded with a tree of 50 codes), every code below the top node counted against every
+// other, as the window and `morla-cli matrix` count it. Every benchmark reports the process's
 // peak resident memory so far; bench/run-cli-bench.sh measures each command's own peak as a
 // whole process.
 //
@@ -14,6 +17,7 @@
 #include "corpus.h"
 
 #include "core/analysis/analysisrun.h"
+#include "core/analysis/coderelations.h"
 #include "core/analysis/codetable.h"
 #include "core/analysis/coincidence.h"
 #include "core/analysis/exportbuilder.h"
@@ -49,19 +53,22 @@ double peakResidentMiB()
 }
 
 // The generated project for n texts, made on first use (or found from an earlier run).
-const Corpus &corpusOf(int n)
+const Corpus &corpusOf(int n, int codes = 0)
 {
-    static std::map<int, Corpus> made;
-    if (auto it = made.find(n); it != made.end())
+    static std::map<std::pair<int, int>, Corpus> made;
+    if (auto it = made.find({n, codes}); it != made.end())
         return it->second;
     const QString base = qEnvironmentVariableIsEmpty("MORLA_CORPUS_DIR")
                              ? QDir::tempPath()
                              : qEnvironmentVariable("MORLA_CORPUS_DIR");
-    const QString parent = QDir(base).filePath(u"corpus-%1"_s.arg(n));
+    const QString parent = QDir(base).filePath(codes > 0 ? u"corpus-%1-c%2"_s.arg(n).arg(codes)
+                                                         : u"corpus-%1"_s.arg(n));
     const QString mark = QDir(parent).filePath(u"complete"_s);
     Corpus c;
     CorpusSpec spec;
     spec.texts = n;
+    if (codes > 0)
+        spec.codes = codes;
     QFile markFile(mark);
     if (markFile.open(QIODevice::ReadOnly)) {
         const QList<QByteArray> ids = markFile.readAll().trimmed().split(' ');
@@ -72,7 +79,7 @@ const Corpus &corpusOf(int n)
             c.coincidence[1] = ids.at(4).toInt();
             c.projectFolder = QDir(parent).filePath(u"Corpus.mpf"_s);
             c.textFolder = QDir(parent).filePath(u"texts"_s);
-            return made[n] = c;
+            return made[{n, codes}] = c;
         }
     }
     QDir(parent).removeRecursively();
@@ -84,7 +91,7 @@ const Corpus &corpusOf(int n)
         markFile.write(QByteArray::number(c.chain[0]) + ' ' + QByteArray::number(c.chain[1]) + ' ' +
                        QByteArray::number(c.chain[2]) + ' ' + QByteArray::number(c.coincidence[0]) +
                        ' ' + QByteArray::number(c.coincidence[1]) + '\n');
-    return made[n] = c;
+    return made[{n, codes}] = c;
 }
 
 // Opens the project as morla-cli does; false (and the benchmark skipped) when it cannot.
@@ -220,6 +227,28 @@ void BM_Coincidence(benchmark::State &state)
     finish(state);
 }
 
+// The matrix of every code below the top node against every other, 50 codes, over 1,000 texts.
+void BM_CodeRelations(benchmark::State &state)
+{
+    const Corpus &c = corpusOf(int(state.range(0)), 50);
+    ProjectSession session;
+    if (!open(state, c, session))
+        return;
+    int codes = 0;
+    for (auto _ : state) {
+        AnalysisRun run(session);
+        const CodeRelations r = codeRelations(run, session.tree.topNode());
+        if (!r.ok()) {
+            state.SkipWithError(qPrintable(r.error));
+            return;
+        }
+        codes = r.size();
+        benchmark::DoNotOptimize(r.cells.data());
+    }
+    state.counters["codes"] = codes;
+    finish(state);
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     b->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -231,6 +260,7 @@ BENCHMARK(BM_Retrieval)->Apply(sizes);
 BENCHMARK(BM_TableOutput)->Apply(sizes);
 BENCHMARK(BM_SpssExport)->Apply(sizes);
 BENCHMARK(BM_Coincidence)->Apply(sizes);
+BENCHMARK(BM_CodeRelations)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev
+    # the charts are written as SVG
+    qt6-svg-dev
     fonts-liberation
     # exchange archives: zlib packs them; tests validate the XML with xmllint
     zlib1g-dev libxml2-utils

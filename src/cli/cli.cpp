@@ -34,6 +34,38 @@ int fail(Io &io, const QString &message)
     return 1;
 }
 
+bool takeOption(QStringList &args, const QString &option)
+{
+    return args.removeAll(option) > 0;
+}
+
+bool takeValue(QStringList &args, const QString &option, QString *value, Io &io)
+{
+    const qsizetype at = args.indexOf(option);
+    if (at < 0)
+        return true;
+    if (at + 1 >= args.size()) {
+        fail(io, option + u" needs a value"_s);
+        return false;
+    }
+    *value = args.at(at + 1);
+    args.remove(at, 2);
+    if (args.contains(option)) {
+        fail(io, option + u" is given more than once"_s);
+        return false;
+    }
+    return true;
+}
+
+int unknownOption(const QStringList &args, Io &io)
+{
+    for (const QString &a : args) {
+        if (a.startsWith(u"--"_s))
+            return fail(io, u"unknown option "_s + a);
+    }
+    return 0;
+}
+
 namespace {
 
 void printHelp(QTextStream &out)

@@ -26,6 +26,10 @@ struct Command
     int maxArgs; // -1: no limit
     // Null in morla-cli itself for the subcommands the text module runs.
     int (*run)(const QStringList &args, Io &io);
+    // An option with which the subcommand lays documents out: given it, morla-cli hands the run
+    // to the text module, which holds the subcommand's whole code. Null: the subcommand runs
+    // where run() is.
+    const char *textOption = nullptr;
 };
 
 std::vector<Command> &commands();
@@ -37,6 +41,14 @@ struct Registrar
 
 // Prints "morla-cli: " and the message on stderr; returns the exit status 1.
 int fail(Io &io, const QString &message);
+
+// Takes every occurrence of a flag out of args; true when there was one.
+bool takeOption(QStringList &args, const QString &option);
+// Takes an option and the value after it out of args. False (after saying why) when the option
+// is given without a value or more than once; *value is left alone when it is not given.
+bool takeValue(QStringList &args, const QString &option, QString *value, Io &io);
+// Refuses (status 1, said why) the first argument left that looks like an option; 0 when none.
+int unknownOption(const QStringList &args, Io &io);
 
 // The exit status of a subcommand that would change a project another program holds.
 constexpr int exitProjectInUse = 3;
@@ -72,6 +84,12 @@ QString oneLine(const QString &message, const QString &caption = QString());
 // MORLA_CLI_TEXT_COMMAND: morla-cli itself (built with MORLA_CLI_FRONT) keeps only their names,
 // usage and argument counts, and hands them to the text module, which is built with their
 // code and loaded only for them.
+// Subcommands that need Qt's GUI classes only with one option (a picture file) register with
+// MORLA_CLI_TEXT_OPTION_COMMAND: morla-cli runs them itself, and hands them to the text module
+// when that option is given. Their code for the option is built into the text module alone.
+#define MORLA_CLI_TEXT_OPTION_COMMAND(name, usage, summary, minArgs, maxArgs, run, option)         \
+    MORLA_CLI_COMMAND(name, usage, summary, minArgs, maxArgs, run, option)
+
 #ifdef MORLA_CLI_FRONT
 #define MORLA_CLI_TEXT_COMMAND(name, usage, summary, minArgs, maxArgs, run)                        \
     MORLA_CLI_COMMAND(name, usage, summary, minArgs, maxArgs, nullptr)

@@ -10,7 +10,6 @@
 #include "core/analysis/exportbuilder.h"
 #include "core/analysis/spsssyntax.h"
 #include "core/analysis/statadofile.h"
-#include "core/catalog/catalogreindex.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectsession.h"
 
@@ -20,53 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Opens the project for one analysis and brings the catalogs in line when the tree left them
-// behind, as the menu commands do before they count.
-bool openForAnalysis(cli::Session &s, const QString &folder)
-{
-    if (!s.open(folder, cli::Session::Access::Read))
-        return false;
-    if (!s.state.reindexPending || s.state.readOnly())
-        return true;
-    const ReindexResult r = reindexCatalogs(s.state, nullptr);
-    for (const QString &m : r.messages)
-        s.fail(r.caption + u": "_s + m);
-    return r.ok();
-}
-
-// A run whose notices go to stderr.
-AnalysisRun analysisRun(cli::Session &s)
-{
-    AnalysisRun r(s.state);
-    cli::Io *io = &s.io();
-    r.notice = [io](const QString &text, const QString &caption) {
-        io->err << u"morla-cli: "_s << cli::oneLine(text, caption) << Qt::endl;
-    };
-    return r;
-}
-
-// The exit status, after writing the node file when bringing a variable table in line changed
-// the tree (a values node whose children are all gone is no longer one).
-int finish(cli::Session &s, int status)
-{
-    const int written = s.writeNodeFileIfChanged();
-    return status != 0 ? status : written;
-}
-
-bool takeOption(QStringList &args, const QString &option)
-{
-    return args.removeAll(option) > 0;
-}
-
-int unknownOption(const QStringList &args, cli::Io &io)
-{
-    for (const QString &a : args) {
-        if (a.startsWith(u"--"_s))
-            return cli::fail(io, u"unknown option "_s + a);
-    }
-    return 0;
-}
 
 int printLines(const QStringList &lines, cli::Io &io)
 {
@@ -78,29 +30,29 @@ int printLines(const QStringList &lines, cli::Io &io)
 
 int runTableOutput(const QStringList &args, cli::Io &io)
 {
-    if (unknownOption(args, io))
+    if (cli::unknownOption(args, io))
         return 1;
     cli::Session a(io);
-    if (!openForAnalysis(a, args.at(0)))
+    if (!a.openForAnalysis(args.at(0)))
         return 1;
     Node *n = a.node(args.at(1));
     if (!n)
         return 1;
-    AnalysisRun run = analysisRun(a);
+    AnalysisRun run = a.analysisRun();
     const CodeTableResult r = codeTableLines(run, n, QDateTime::currentDateTime());
     if (!r.refusal.isEmpty())
-        return finish(a, a.fail(r.refusal));
+        return a.finishAnalysis(a.fail(r.refusal));
     if (!r.error.isEmpty())
-        return finish(a, a.fail(cli::oneLine(r.error, r.caption)));
-    return finish(a, printLines(r.lines, io));
+        return a.finishAnalysis(a.fail(cli::oneLine(r.error, r.caption)));
+    return a.finishAnalysis(printLines(r.lines, io));
 }
 
 enum class Format { Spss, Stata };
 
 int runExport(QStringList args, cli::Io &io, Format format)
 {
-    const bool accumulated = format == Format::Spss && takeOption(args, u"--accumulated"_s);
-    if (unknownOption(args, io))
+    const bool accumulated = format == Format::Spss && cli::takeOption(args, u"--accumulated"_s);
+    if (cli::unknownOption(args, io))
         return 1;
     if (args.size() != 3)
         return cli::fail(io, format == Format::Spss
@@ -108,29 +60,29 @@ int runExport(QStringList args, cli::Io &io, Format format)
                                    u"[--accumulated]"_s
                                  : u"usage: morla-cli stata PROJECT-FOLDER NODE-ID FILE.do"_s);
     cli::Session a(io);
-    if (!openForAnalysis(a, args.at(0)))
+    if (!a.openForAnalysis(args.at(0)))
         return 1;
     Node *n = a.node(args.at(1));
     if (!n)
         return 1;
     const QString path = QFileInfo(args.at(2)).absoluteFilePath();
-    AnalysisRun run = analysisRun(a);
+    AnalysisRun run = a.analysisRun();
     // The files form has no accumulated variant: both give the same file.
     const ExportBuild b = buildExportData(run, n, accumulated);
     if (!b.refusal.isEmpty())
-        return finish(a, a.fail(b.refusal));
+        return a.finishAnalysis(a.fail(b.refusal));
     if (!b.error.isEmpty())
-        return finish(a, a.fail(b.error));
+        return a.finishAnalysis(a.fail(b.error));
     const QDateTime now = QDateTime::currentDateTime();
     const QString text = format == Format::Spss ? spssSyntaxText(b.data, path, now)
                                                 : stataDoFileText(b.data, path, now);
     QString error;
     if (!writeExportFile(path, text, &error))
-        return finish(a, a.fail(error));
+        return a.finishAnalysis(a.fail(error));
     io.out << (format == Format::Spss ? u"Now generated SPSS syntax file named "_s
                                       : u"Now generated STATA do-file named "_s)
            << path << Qt::endl;
-    return finish(a, 0);
+    return a.finishAnalysis(0);
 }
 
 int runSpss(const QStringList &args, cli::Io &io)
@@ -146,14 +98,14 @@ int runStata(const QStringList &args, cli::Io &io)
 int runCoincidence(const QStringList &arguments, cli::Io &io)
 {
     QStringList args = arguments;
-    const bool shares = takeOption(args, u"--shares"_s);
-    if (unknownOption(args, io))
+    const bool shares = cli::takeOption(args, u"--shares"_s);
+    if (cli::unknownOption(args, io))
         return 1;
     if (args.size() != 3)
         return cli::fail(
             io, u"usage: morla-cli coincidence PROJECT-FOLDER NODE-ID NODE-ID [--shares]"_s);
     cli::Session a(io);
-    if (!openForAnalysis(a, args.at(0)))
+    if (!a.openForAnalysis(args.at(0)))
         return 1;
     const Node *nodes[2] = {a.node(args.at(1)), nullptr};
     if (!nodes[0] || !(nodes[1] = a.node(args.at(2))))
@@ -164,7 +116,7 @@ int runCoincidence(const QStringList &arguments, cli::Io &io)
             return cli::fail(io, u"node "_s + QString::number(n->data.id) +
                                      u" is a text file's node, which takes no codings"_s);
     }
-    AnalysisRun run = analysisRun(a);
+    AnalysisRun run = a.analysisRun();
     const CoincidenceResult r = coincidenceLines(run, nodes[0], nodes[1], shares);
     if (!r.ok())
         return cli::fail(io, cli::oneLine(r.error, r.caption));

@@ -19,11 +19,20 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &ms
         fprintf(stderr, "%s\n", qPrintable(msg));
 }
 
-bool runsInTextModule(const char *subcommand)
+// Whether the subcommand of argv runs in the text module: one built there alone, or one given
+// the option that needs the module.
+bool runsInTextModule(int argc, char **argv)
 {
     for (const cli::Command &c : cli::commands()) {
-        if (std::strcmp(c.name, subcommand) == 0)
-            return !c.run;
+        if (std::strcmp(c.name, argv[1]) != 0)
+            continue;
+        if (!c.run)
+            return true;
+        for (int i = 2; c.textOption && i < argc; ++i) {
+            if (std::strcmp(argv[i], c.textOption) == 0)
+                return true;
+        }
+        return false;
     }
     return false;
 }
@@ -78,7 +87,7 @@ int main(int argc, char **argv)
 {
     keepFreedMemoryForReuse();
     qInstallMessageHandler(quietMessages);
-    if (argc > 1 && runsInTextModule(argv[1]))
+    if (argc > 1 && runsInTextModule(argc, argv))
         return runInTextModule(argc, argv);
     QCoreApplication app(argc, argv);
     return cli::runApplication();

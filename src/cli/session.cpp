@@ -1,5 +1,7 @@
 #include "cli/session.h"
 
+#include "core/analysis/analysisrun.h"
+#include "core/catalog/catalogreindex.h"
 #include "core/nodes/nodefile.h"
 #include "core/project/projectlifecycle.h"
 
@@ -88,6 +90,34 @@ Node *Session::textFile(const QString &arg)
     if (!n)
         fail(u"Error: not a text file of the project: "_s + arg);
     return n;
+}
+
+bool Session::openForAnalysis(const QString &folder)
+{
+    if (!open(folder, Access::Read))
+        return false;
+    if (!state.reindexPending || state.readOnly())
+        return true;
+    const ReindexResult r = reindexCatalogs(state, nullptr);
+    for (const QString &m : r.messages)
+        fail(r.caption + u": "_s + m);
+    return r.ok();
+}
+
+AnalysisRun Session::analysisRun()
+{
+    AnalysisRun r(state);
+    Io *io = &m_io;
+    r.notice = [io](const QString &text, const QString &caption) {
+        io->err << u"morla-cli: "_s << oneLine(text, caption) << Qt::endl;
+    };
+    return r;
+}
+
+int Session::finishAnalysis(int status)
+{
+    const int written = writeNodeFileIfChanged();
+    return status != 0 ? status : written;
 }
 
 int Session::writeNodeFileIfChanged()

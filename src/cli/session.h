@@ -4,6 +4,7 @@
 #include "core/project/projectsession.h"
 
 class Node;
+struct AnalysisRun;
 
 namespace cli {
 
@@ -33,6 +34,16 @@ public:
     // The text-file node a path argument names: the path as the project holds it, or a file
     // name that leads to it from here. Null (said why) when it is none of the project's.
     Node *textFile(const QString &arg);
+
+    // Opens the project for reading and brings the catalogs in line when the tree left them
+    // behind, as the analysis menu commands do before they count. False (said why) on failure.
+    bool openForAnalysis(const QString &folder);
+    // A run of the analyses on this project whose notices go to stderr.
+    AnalysisRun analysisRun();
+    // The exit status of an analysis, after writing the node file when bringing a variable
+    // table in line changed the tree (a values node whose children are all gone is no longer
+    // one): status when it is not 0, else that of the write.
+    int finishAnalysis(int status);
 
     // Writes the node file when the tree changed (of a project open read-only it says that the
     // change is not saved). The exit status: 1 when it could not be written (said why).

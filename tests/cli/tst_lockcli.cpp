@@ -90,6 +90,7 @@ private Q_SLOTS:
         QTest::newRow("retrieve") << QStringList{u"retrieve"_s, u"3"_s} << false;
         QTest::newRow("table-output") << QStringList{u"table-output"_s, u"1"_s} << false;
         QTest::newRow("coincidence") << QStringList{u"coincidence"_s, u"3"_s, u"3"_s} << false;
+        QTest::newRow("matrix") << QStringList{u"matrix"_s, u"0"_s} << false;
     }
     void heldLock_writersRefused_readersWork()
     {

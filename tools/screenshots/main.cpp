@@ -2,7 +2,8 @@
 // the demo project's content in it, for a look at the windows (and for the README). It runs
 // the real windows over a demo project made in a temporary folder; a modal window is grabbed
 // while it is shown and then closed. Run it headless with QT_QPA_PLATFORM=offscreen, or under
-// Xvfb for the platform's own look.
+// Xvfb for the platform's own look. "screenshots OUTPUT-FOLDER --charts PROJECT-FOLDER
+// [VARIABLE]" shoots the chart windows alone over another project (a generated corpus).
 #include "core/catalog/segment.h"
 #include "core/catalog/segmentmemo.h"
 #include "core/commands/actionids.h"
@@ -13,6 +14,9 @@
 #include "core/variables/variableschema.h"
 #include "core/variables/variabletable.h"
 #include "ui/analysis/coincidencedialog.h"
+#include "ui/charts/codefrequencieswindow.h"
+#include "ui/charts/codelinewindow.h"
+#include "ui/charts/relationmatrixwindow.h"
 #include "ui/coding/codingtextpane.h"
 #include "ui/coding/codingwindow.h"
 #include "ui/coding/segmentlistmodel.h"
@@ -30,12 +34,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeView>
@@ -47,6 +53,31 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Fusion's colours turned dark, as a desktop's dark theme gives them.
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(0x35, 0x35, 0x35);
+    const QColor base(0x2a, 0x2a, 0x2a);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, Qt::white);
+    p.setColor(QPalette::Text, Qt::white);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, Qt::white);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Link, QColor(0x2a, 0x82, 0xda));
+    p.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::Disabled, QPalette::Text, Qt::gray);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::gray);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, Qt::gray);
+    return p;
+}
 
 // Lets the windows lay themselves out and paint.
 void settle(int ms = 50)
@@ -172,6 +203,50 @@ void clearEditor(MainWindow &w)
     w.editor()->hide();
 }
 
+// The charts over the open project: the code relations of the whole tree, the codes by a
+// variable of the texts and the code line of the first text; suffix ends the files' names.
+void shootCharts(MainWindow &w, Shooter &shot, const QString &variable, const QString &suffix)
+{
+    NodeTree &tree = w.state().tree;
+    w.selectNode(tree.topNode());
+    trigger(&w, ActionId::CodeRelations);
+    if (auto *matrix = w.findChild<RelationMatrixWindow *>()) {
+        matrix->resize(1000, 780);
+        settle(100);
+        shot.save(matrix, u"code-relations"_s + suffix);
+        matrix->hide();
+    }
+    trigger(&w, ActionId::CodeFrequencies);
+    if (auto *bars = w.findChild<CodeFrequenciesWindow *>()) {
+        if (!variable.isEmpty())
+            bars->variableChoice()->setCurrentText(variable);
+        bars->resize(1200, 780);
+        settle(100);
+        shot.save(bars, u"code-frequencies"_s + suffix);
+        bars->hide();
+    }
+    const QList<Node *> texts = textFileNodes(tree);
+    if (!texts.isEmpty())
+        w.selectNode(texts.at(0));
+    trigger(&w, ActionId::CodeLine);
+    if (auto *line = w.findChild<CodeLineWindow *>()) {
+        line->resize(1000, 560);
+        settle(100);
+        shot.save(line, u"code-line"_s + suffix);
+        line->hide();
+    }
+}
+
+// The charts in the palette of the system, then in Fusion's dark one (which stays).
+void shootChartsLightAndDark(MainWindow &w, Shooter &shot, const QString &variable)
+{
+    shootCharts(w, shot, variable, QString());
+    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    QApplication::setPalette(darkPalette());
+    settle(100);
+    shootCharts(w, shot, variable, u"-dark"_s);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -180,9 +255,13 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(u"Vorne"_s);
     QApplication::setApplicationName(u"Morla"_s);
     const QStringList args = QApplication::arguments();
-    if (args.size() != 2 || args.at(1).startsWith(u'-')) {
-        std::fprintf(stderr, "usage: screenshots OUTPUT-FOLDER\n"
-                             "saves a PNG of every window of Morla, over the demo project\n");
+    const bool chartsOnly = args.size() >= 4 && args.at(2) == u"--charts"_s;
+    if ((args.size() != 2 && !chartsOnly) || args.size() > 5 || args.at(1).startsWith(u'-')) {
+        std::fprintf(stderr,
+                     "usage: screenshots OUTPUT-FOLDER [--charts PROJECT-FOLDER [VARIABLE]]\n"
+                     "saves a PNG of every window of Morla, over the demo project; with\n"
+                     "--charts, of the chart windows alone over that project (the codes by\n"
+                     "VARIABLE), light and dark\n");
         return 2;
     }
     const QString out = QDir(args.at(1)).absolutePath();
@@ -191,6 +270,23 @@ int main(int argc, char **argv)
         return 1;
     }
     Shooter shot(out);
+
+    if (chartsOnly) {
+        QTemporaryDir work;
+        ShootingInteraction ui;
+        SettingsStore settings(work.filePath(u"settings.ini"_s));
+        MainWindow w(ui, settings);
+        w.setGeometry(40, 40, 520, 640);
+        w.show();
+        if (!w.openProject(QDir(args.at(3)).absolutePath())) {
+            std::fprintf(stderr, "screenshots: %s does not open\n", qPrintable(args.at(3)));
+            return 1;
+        }
+        w.setCommandState(true);
+        shootChartsLightAndDark(w, shot, args.size() > 4 ? args.at(4) : QString());
+        w.closeProject();
+        return shot.failures() == 0 ? 0 : 1;
+    }
 
     QTemporaryDir work;
     ProjectPaths project;
@@ -351,6 +447,9 @@ int main(int argc, char **argv)
     w.selectNode(texts.at(1));
     ui.expect([&](QWidget &window) { shot.save(&window, u"prestructured-window"_s); });
     trigger(&w, ActionId::Prestructured);
+
+    // The charts, in the palette of the system and then in a dark one.
+    shootChartsLightAndDark(w, shot, u"Role"_s);
 
     w.closeProject();
     if (ui.pending() > 0) {

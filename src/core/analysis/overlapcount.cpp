@@ -32,12 +32,17 @@ std::vector<std::vector<OverlapCount>> overlapCounts(const Catalog &catalog,
 
 CoincidenceCount coincidenceCount(const Catalog &catalog, const Node *first, const Node *second)
 {
-    const TextBlockSet a = nodeBlocks(catalog, first);
-    const TextBlockSet b = nodeBlocks(catalog, second);
+    return coincidenceCount(nodeBlocks(catalog, first), nodeBlocks(catalog, second));
+}
+
+CoincidenceCount coincidenceCount(const TextBlockSet &a, const TextBlockSet &b)
+{
     CoincidenceCount c;
     c.size1 = totalLength(a);
     c.size2 = totalLength(b);
-    c.overlap = totalLength(combineBlocks(a, b, opOverlap));
+    const TextBlockSet both = combineBlocks(a, b, opOverlap);
+    c.overlap = totalLength(both);
+    c.overlapBlocks = both.count();
     c.either = totalLength(combineBlocks(a, b, opPlus));
     return c;
 }

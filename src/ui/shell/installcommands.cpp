@@ -1,6 +1,7 @@
 #include "ui/shell/installcommands.h"
 
 #include "ui/analysis/analysiscommands.h"
+#include "ui/charts/chartcommands.h"
 #include "ui/coding/codingwindow.h"
 #include "ui/coding/prestructuredwindow.h"
 #include "ui/editor/editorwindow.h"
@@ -22,11 +23,12 @@ void installCommands(Workbench &w)
     installEditorCommands(w);
     installNodeMemoCommands(w);
     installVariableCommands(w);
-    installCodingCommands(w);
+    CodingWindow *coding = installCodingCommands(w);
     installCleanupCommands(w);
     installUpgradeCommand(w);
     installPrestructuredCommands(w);
     installRetrievalCommands(w);
     installAnalysisCommands(w);
+    installChartCommands(w, coding);
     installExchangeCommands(w);
 }

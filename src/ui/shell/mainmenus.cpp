@@ -126,6 +126,13 @@ void MainWindow::buildMenus()
     QMenu *calculate = makeMenu(ActionId::Calculate, u"Calculate"_s);
     item(calculate, ActionId::Coincidence, u"Coincidence"_s, 1475);
     item(calculate, ActionId::CompareCoders, u"Compare coders..."_s);
+    calculate->addSeparator();
+    item(calculate, ActionId::CodeRelations, u"Code relations matrix"_s, 0,
+         u"Every pair of the codes below a node: overlaps and coincidence"_s);
+    item(calculate, ActionId::CodeFrequencies, u"Code frequencies by variable"_s, 0,
+         u"The codes below a node counted per value of a variable of the texts"_s);
+    item(calculate, ActionId::CodeLine, u"Code line of a text"_s, 0,
+         u"Where each code falls along a text"_s);
 
     QMenu *options = makeMenu(ActionId::Options, u"&Options"_s, 5200);
     item(options, ActionId::DefaultTextFont, u"Default text font"_s, 5220);
@@ -274,6 +281,9 @@ void MainWindow::buildMenus()
            ActionId::StataOutput,
            ActionId::Coincidence,
            ActionId::CompareCoders,
+           ActionId::CodeRelations,
+           ActionId::CodeFrequencies,
+           ActionId::CodeLine,
            ActionId::Upgrade,
            ActionId::SubNode,
            ActionId::SideNode,
