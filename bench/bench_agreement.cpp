@@ -21,6 +21,7 @@
 #include "core/catalog/catalog.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlifecycle.h"
+#include "core/project/projectopener.h"
 #include "core/project/projectsession.h"
 #include "core/project/textfiles.h"
 #include "core/retrieval/retrievalreport.h"
@@ -75,9 +76,8 @@ bool copyFolder(const QString &from, const QString &to)
 bool perturb(const QString &project, QString *error)
 {
     ProjectSession s;
-    ProjectPaths paths;
-    QStringList warnings;
-    const ProjectResult opened = loadProjectNow(project, s.tree, &paths, &warnings);
+    const ProjectOpenReport opened = ProjectOpener::read(project, s.tree);
+    const ProjectPaths paths = opened.paths;
     if (!opened.ok) {
         *error = opened.message;
         return false;

@@ -21,6 +21,7 @@
 #include "core/catalog/catalogreindex.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlifecycle.h"
+#include "core/project/projectopener.h"
 #include "core/project/projectsession.h"
 #include "core/retrieval/retrievalreport.h"
 
@@ -90,14 +91,12 @@ const Corpus &corpusOf(int n)
 // Opens the project as morla-cli does; false (and the benchmark skipped) when it cannot.
 bool open(benchmark::State &state, const Corpus &c, ProjectSession &session)
 {
-    ProjectPaths paths;
-    QStringList warnings;
-    const ProjectResult r = loadProjectNow(c.projectFolder, session.tree, &paths, &warnings);
+    const ProjectOpenReport r = ProjectOpener::read(c.projectFolder, session.tree);
     if (!r.ok) {
         state.SkipWithError(qPrintable(r.message));
         return false;
     }
-    session.setProject(paths);
+    session.setProject(r.paths);
     return true;
 }
 
