@@ -232,9 +232,9 @@ void BM_RetrievalSameTexts(benchmark::State &state)
     if (!open(state, c.corpus.projectFolder, session))
         return;
     int files = 0;
+    const RetrievalQuery query = corpusQuery(session.tree, c.corpus);
     for (auto _ : state) {
-        setCorpusChain(session, c.corpus);
-        const RetrievalReport r = runRetrieval(session, retrieveText, nullptr);
+        const RetrievalReport r = runRetrieval(session, query, nullptr);
         if (!r.document) {
             state.SkipWithError("the retrieval stopped");
             return;

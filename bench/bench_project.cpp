@@ -141,9 +141,9 @@ void BM_Retrieval(benchmark::State &state)
     if (!open(state, c, session))
         return;
     int files = 0;
+    const RetrievalQuery query = corpusQuery(session.tree, c);
     for (auto _ : state) {
-        setCorpusChain(session, c);
-        const RetrievalReport r = runRetrieval(session, retrieveText, nullptr);
+        const RetrievalReport r = runRetrieval(session, query, nullptr);
         if (!r.document) {
             state.SkipWithError("the retrieval stopped");
             return;

@@ -30,13 +30,13 @@ struct ProjectOpenReport
     bool lockRefused = false; // not taken, and the front end chose not to open read-only
     bool readOnly = false;
 
-    QStringList readWarnings;  // the node file was read, but not as it was written
-    QString identifiersRaised; // new nodes get identifiers above those the files still use
-    QStringList findings;      // what the cross-check of the project's files found
-    bool putBack = false;      // the cross-check changed the tree: it is still to be written
-    QString recoveredTable;    // a variable table restored from an interrupted rebuild
-    QStringList tableErrors;   // one per variable table that could not be opened
-    QStringList tableWarnings; // tables that opened with a problem
+    QStringList readWarnings;     // the node file was read, but not as it was written
+    QString identifiersRaised;    // new nodes get identifiers above those the files still use
+    QStringList findings;         // what the cross-check of the project's files found
+    bool putBack = false;         // the cross-check changed the tree: it is still to be written
+    QString recoveredTable;       // a variable table restored from an interrupted rebuild
+    QStringList tableErrors;      // one per variable table that could not be opened
+    QStringList tableWarnings;    // tables that opened with a problem
     Node *currentTable = nullptr; // the last values node in tree order whose table opened
 
     // Every warning, in the order the steps ran (each table error is one).

@@ -12,6 +12,7 @@
 #include "core/project/projectopener.h"
 #include "core/variables/variabletable.h"
 #include "ui/project/openprojectdialog.h"
+#include "ui/retrieval/retrievalcommands.h"
 #include "ui/shell/aboutdialog.h"
 #include "ui/shell/helpwindow.h"
 #include "ui/shell/installcommands.h"
@@ -377,6 +378,12 @@ bool MainWindow::loadProjectTree()
     }
     presentOpenReport(r);
     return r.ok;
+}
+
+void MainWindow::leaveRetrievalChain(const RetrievalChain &chain)
+{
+    if (auto *retrieval = findChild<RetrievalCommands *>())
+        retrieval->setChain(chain);
 }
 
 bool MainWindow::openProject(const QString &path)

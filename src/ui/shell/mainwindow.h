@@ -87,6 +87,7 @@ public:
     // what the reading found, passive nodes collapsed, the top node selected; remembers the
     // project as the last one.
     bool loadProjectTree() override;
+    void leaveRetrievalChain(const RetrievalChain &chain) override;
     // Brings every catalog in line with the tree after moves and purges.
     void reindexCatalogs() override;
 

@@ -56,6 +56,7 @@ struct Fixture
     QTemporaryDir dir;
     ProjectSession session;
     LogObserver observer;
+    RetrievalQuery query;
 
     Fixture()
     {
@@ -101,7 +102,11 @@ struct Fixture
         QDir().mkpath(segmentMemoFolder(dir.path(), fileId));
         morlatest::writeAll(segmentMemoPath(dir.path(), fileId, number), rtf);
     }
-    RetrievalReport run(int mode) { return runRetrieval(session, mode, &observer, kNow); }
+    RetrievalReport run(int mode)
+    {
+        query.mode = mode;
+        return runRetrieval(session, query, &observer, kNow);
+    }
     QStringList lines(int mode)
     {
         const RetrievalReport r = run(mode);
@@ -138,8 +143,8 @@ private Q_SLOTS:
         // a.txt: Anger 0..10 and Work 5..15 overlap in 5..10; c.txt: no Work at all.
         f.code(2, {{0, 10, 6}, {5, 15, 7}, {22, 28, 6}}, 40);
         f.code(4, {{0, 5, 6}}, 19);
-        appendNode(f.session.retrievalChain, f.node(5), false, opOverlap);
-        appendNode(f.session.retrievalChain, f.node(7), false, opEnd);
+        appendNode(f.query.chain, f.node(5), false, opOverlap);
+        appendNode(f.query.chain, f.node(7), false, opEnd);
 
         const QStringList expected =
             f.header(u"Retrieval of text segments"_s,
@@ -162,9 +167,8 @@ private Q_SLOTS:
                  QStringList{u"Nothing to retrieve from "_s + f.path(u"c.txt"_s) + u" (5)"_s});
         QVERIFY(f.observer.errors.isEmpty());
         QCOMPARE(f.observer.status, QString());
-        // The run leaves the last file it read as the current one and discards the chain.
-        QCOMPARE(f.session.currentFileNode, f.node(4));
-        QVERIFY(f.session.retrievalChain.isEmpty());
+        // The run went through every file: the query is used up.
+        QVERIFY(f.run(retrieveText).complete);
     }
 
     // Memos only: no text lines, every length 0; the start memo under its header, the end
@@ -175,7 +179,7 @@ private Q_SLOTS:
         f.code(2, {{0, 10, 6}, {8, 20, 6}, {30, 35, 6}}, 40);
         f.memo(2, 1, "{\\rtf1 Start memo}");
         f.memo(2, 2, "{\\rtf1 End memo}");
-        appendNode(f.session.retrievalChain, f.node(6), false, opEnd);
+        appendNode(f.query.chain, f.node(6), false, opEnd);
         const QStringList lines = f.lines(retrieveMemos);
         const QStringList expected =
             f.header(u"Retrieval of text memos"_s, {u"Alpha\\Emotions\\Anger"_s}) +
@@ -206,7 +210,7 @@ private Q_SLOTS:
         Fixture f;
         f.code(2, {{0, 10, 6}}, 40);
         f.code(4, {{0, 5, 6}}, 19);
-        appendNode(f.session.retrievalChain, f.node(2), false, opEnd);
+        appendNode(f.query.chain, f.node(2), false, opEnd);
         const QStringList lines = f.lines(retrieveText);
         QCOMPARE(lines.mid(7),
                  (QStringList{u"------------ TextSeg length 0"_s, f.sortedOut(u"b.txt"_s),
@@ -232,8 +236,8 @@ private Q_SLOTS:
         Fixture f;
         f.code(2, {{0, 10, 6}}, 40);
         f.code(4, {{0, 5, 6}}, 19);
-        appendNode(f.session.retrievalChain, f.node(2), false, op);
-        appendNode(f.session.retrievalChain, f.node(6), false, opEnd);
+        appendNode(f.query.chain, f.node(2), false, op);
+        appendNode(f.query.chain, f.node(6), false, opEnd);
         const RetrievalReport r = f.run(retrieveText);
         QCOMPARE(r.filesRetrieved, filesRetrieved);
         QVERIFY(r.document->toPlainText().contains(f.fileLine(u"a.txt"_s)));
@@ -267,7 +271,7 @@ private Q_SLOTS:
         Fixture f;
         morlatest::writeAll(f.path(u"a.txt"_s), "ab\r\ncd\r\n\r\nef");
         f.code(2, {{begin, end, 6}}, 12);
-        appendNode(f.session.retrievalChain, f.node(6), false, opEnd);
+        appendNode(f.query.chain, f.node(6), false, opEnd);
         const QStringList lines = f.lines(retrieveText);
         const qsizetype header = lines.indexOf(u"Text-----  "_s + QString::number(begin) +
                                                u" : "_s + QString::number(end) +
@@ -290,12 +294,12 @@ private Q_SLOTS:
     {
         Fixture f;
         f.session.tree.removeNode(f.node(1));
-        appendNode(f.session.retrievalChain, f.node(6), false, opEnd);
+        appendNode(f.query.chain, f.node(6), false, opEnd);
         QCOMPARE(f.lines(retrieveText),
                  f.header(u"Retrieval of text segments"_s, {u"Alpha\\Emotions\\Anger"_s}) +
                      QStringList{u" Nothing to retrieve!"_s});
-        // Without a files node the chain stays.
-        QCOMPARE(f.session.retrievalChain.count(), 1);
+        // Without a files node the query is not used up.
+        QVERIFY(!f.run(retrieveText).complete);
     }
 
     // Copied text keeps its formatting; the report's own lines are Courier New 10 pt.
@@ -306,7 +310,7 @@ private Q_SLOTS:
             f.path(u"a.txt"_s),
             "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 plain \\b bold\\b0  end\\par}");
         f.code(2, {{0, 10, 6}}, 14);
-        appendNode(f.session.retrievalChain, f.node(6), true, opEnd);
+        appendNode(f.query.chain, f.node(6), true, opEnd);
         const RetrievalReport r = f.run(retrieveText);
         QVERIFY(r.document);
         QTextBlock copied;
