@@ -21,6 +21,7 @@
 #include "core/catalog/catalog.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlifecycle.h"
+#include "core/project/projectopener.h"
 #include "core/project/projectsession.h"
 #include "core/project/textfiles.h"
 #include "core/retrieval/retrievalreport.h"
@@ -75,9 +76,8 @@ bool copyFolder(const QString &from, const QString &to)
 bool perturb(const QString &project, QString *error)
 {
     ProjectSession s;
-    ProjectPaths paths;
-    QStringList warnings;
-    const ProjectResult opened = loadProjectNow(project, s.tree, &paths, &warnings);
+    const ProjectOpenReport opened = ProjectOpener::read(project, s.tree);
+    const ProjectPaths paths = opened.paths;
     if (!opened.ok) {
         *error = opened.message;
         return false;
@@ -232,9 +232,9 @@ void BM_RetrievalSameTexts(benchmark::State &state)
     if (!open(state, c.corpus.projectFolder, session))
         return;
     int files = 0;
+    const RetrievalQuery query = corpusQuery(session.tree, c.corpus);
     for (auto _ : state) {
-        setCorpusChain(session, c.corpus);
-        const RetrievalReport r = runRetrieval(session, retrieveText, nullptr);
+        const RetrievalReport r = runRetrieval(session, query, nullptr);
         if (!r.document) {
             state.SkipWithError("the retrieval stopped");
             return;

@@ -25,6 +25,7 @@
 #include "core/catalog/catalogreindex.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlifecycle.h"
+#include "core/project/projectopener.h"
 #include "core/project/projectsession.h"
 #include "core/retrieval/retrievalreport.h"
 
@@ -97,14 +98,12 @@ const Corpus &corpusOf(int n, int codes = 0)
 // Opens the project as morla-cli does; false (and the benchmark skipped) when it cannot.
 bool open(benchmark::State &state, const Corpus &c, ProjectSession &session)
 {
-    ProjectPaths paths;
-    QStringList warnings;
-    const ProjectResult r = loadProjectNow(c.projectFolder, session.tree, &paths, &warnings);
+    const ProjectOpenReport r = ProjectOpener::read(c.projectFolder, session.tree);
     if (!r.ok) {
         state.SkipWithError(qPrintable(r.message));
         return false;
     }
-    session.setProject(paths);
+    session.setProject(r.paths);
     return true;
 }
 
@@ -149,9 +148,9 @@ void BM_Retrieval(benchmark::State &state)
     if (!open(state, c, session))
         return;
     int files = 0;
+    const RetrievalQuery query = corpusQuery(session.tree, c);
     for (auto _ : state) {
-        setCorpusChain(session, c);
-        const RetrievalReport r = runRetrieval(session, retrieveText, nullptr);
+        const RetrievalReport r = runRetrieval(session, query, nullptr);
         if (!r.document) {
             state.SkipWithError("the retrieval stopped");
             return;

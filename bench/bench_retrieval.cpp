@@ -127,12 +127,13 @@ struct Project
     }
 
     // Level-1 code 0 (with its 9 children) overlap level-1 code 1, plus the single code 25.
-    void setChain()
+    RetrievalQuery query() const
     {
-        session.retrievalChain.clear();
-        appendNode(session.retrievalChain, codes.at(0), false, opOverlap);
-        appendNode(session.retrievalChain, codes.at(10), false, opPlus);
-        appendNode(session.retrievalChain, codes.at(25), false, opEnd);
+        RetrievalQuery q;
+        appendNode(q.chain, codes.at(0), false, opOverlap);
+        appendNode(q.chain, codes.at(10), false, opPlus);
+        appendNode(q.chain, codes.at(25), false, opEnd);
+        return q;
     }
 };
 
@@ -208,9 +209,9 @@ void BM_Retrieval(benchmark::State &state)
     int files = 0;
     qint64 length = 0;
     int characters = 0;
+    const RetrievalQuery query = p.query();
     for (auto _ : state) {
-        p.setChain();
-        const RetrievalReport r = runRetrieval(p.session, retrieveText, nullptr);
+        const RetrievalReport r = runRetrieval(p.session, query, nullptr);
         if (!r.document) {
             state.SkipWithError("the retrieval stopped");
             return;

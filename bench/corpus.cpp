@@ -9,6 +9,7 @@
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectsession.h"
 #include "core/project/textfiles.h"
+#include "core/retrieval/retrievalquery.h"
 #include "core/text/loadedtext.h"
 #include "core/variables/variableschema.h"
 #include "core/variables/variabletable.h"
@@ -430,11 +431,11 @@ bool writeCorpus(const QString &parentFolder, const CorpusSpec &spec, Corpus *co
     return true;
 }
 
-void setCorpusChain(ProjectSession &session, const Corpus &corpus)
+RetrievalQuery corpusQuery(const NodeTree &tree, const Corpus &corpus)
 {
-    session.retrievalChain.clear();
+    RetrievalQuery query;
     const int ops[3] = {opOverlap, opPlus, opEnd};
     for (int i = 0; i < 3; ++i)
-        appendNode(session.retrievalChain, session.tree.findNodeById(corpus.chain[i]), false,
-                   ops[i]);
+        appendNode(query.chain, tree.findNodeById(corpus.chain[i]), false, ops[i]);
+    return query;
 }

@@ -33,10 +33,11 @@ struct Corpus
     qint32 coincidence[2] = {0, 0};
 };
 
-class ProjectSession;
+class NodeTree;
+struct RetrievalQuery;
 
-// Makes the corpus's chain the session's retrieval chain: first overlap second plus third.
-void setCorpusChain(ProjectSession &session, const Corpus &corpus);
+// The corpus's chain as a text retrieval over tree: first overlap second plus third.
+RetrievalQuery corpusQuery(const NodeTree &tree, const Corpus &corpus);
 
 // Writes the project into parentFolder (which must exist and hold neither "Corpus.mpf" nor
 // "texts"). False, with *error set, when something could not be written.

@@ -73,7 +73,8 @@ int runRetrieve(const QStringList &arguments, cli::Io &io)
     cli::Session project(io);
     if (!project.open(args.at(0), cli::Session::Access::Read))
         return 1;
-    ProjectSession &session = project.state;
+    RetrievalQuery query;
+    query.mode = mode;
     for (qsizetype i = 1; i < args.size(); i += 2) {
         Node *n = project.node(args.at(i));
         if (!n)
@@ -88,11 +89,11 @@ int runRetrieve(const QStringList &arguments, cli::Io &io)
             else
                 return cli::fail(io, u"not an operator (overlap or plus): "_s + word);
         }
-        appendNode(session.retrievalChain, n, false, op);
+        appendNode(query.chain, n, false, op);
     }
 
     StderrObserver observer(io);
-    const RetrievalReport report = runRetrieval(session, mode, &observer);
+    const RetrievalReport report = runRetrieval(project.state, query, &observer);
     if (!report.document)
         return 1;
     if (!output.isEmpty()) {

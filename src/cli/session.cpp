@@ -3,7 +3,7 @@
 #include "core/analysis/analysisrun.h"
 #include "core/catalog/catalogreindex.h"
 #include "core/nodes/nodefile.h"
-#include "core/project/projectlifecycle.h"
+#include "core/project/projectopener.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,48 +14,33 @@ namespace cli {
 
 bool Session::open(const QString &folder, Access access)
 {
-    ProjectPaths paths;
-    if (const ProjectResult found = checkProjectFolder(folder, false, &paths); !found.ok) {
-        fail(oneLine(found.message, found.caption));
-        return false;
-    }
-    // The lock comes first: what is read afterwards is what no other writer changes meanwhile.
-    LockHolder holder;
-    QString why;
-    bool readOnly = false;
-    switch (state.lock.acquire(paths.folder, &holder, &why)) {
-    case ProjectLock::Outcome::Taken:
-        break;
-    case ProjectLock::Outcome::Held:
+    ProjectOpener::Options options;
+    options.lockRefused = [this, access](const ProjectOpenReport &r) {
+        if (r.lock == ProjectLock::Outcome::Held) {
+            if (access == Access::Write) {
+                setProjectInUse();
+                fail(oneLine(ProjectLock::heldMessage(r.paths.folder, r.holder)) +
+                     u" Nothing was changed."_s);
+                return false;
+            }
+            warn(u"the project is in use by "_s + r.holder.user + u" on "_s + r.holder.host +
+                 u" (process "_s + QString::number(r.holder.pid) + u"): it is read, not changed"_s);
+            return true;
+        }
         if (access == Access::Write) {
-            setProjectInUse();
-            fail(oneLine(ProjectLock::heldMessage(paths.folder, holder)) +
-                 u" Nothing was changed."_s);
+            fail(r.lockError + u" Nothing was changed."_s);
             return false;
         }
-        warn(u"the project is in use by "_s + holder.user + u" on "_s + holder.host +
-             u" (process "_s + QString::number(holder.pid) + u"): it is read, not changed"_s);
-        readOnly = true;
-        break;
-    case ProjectLock::Outcome::Failed:
-        if (access == Access::Write) {
-            fail(why + u" Nothing was changed."_s);
-            return false;
-        }
-        warn(why + u" The project is read, not changed."_s);
-        readOnly = true;
-        break;
-    }
-    state.setProject(paths);
-    state.setReadOnly(readOnly);
-    QStringList warnings;
-    const ProjectResult r = loadProjectNow(folder, state.tree, &paths, &warnings);
+        warn(r.lockError + u" The project is read, not changed."_s);
+        return true;
+    };
+    const ProjectOpenReport r = ProjectOpener::open(state, folder, options);
     if (!r.ok) {
-        state.clearProject();
-        fail(oneLine(r.message, r.caption));
+        if (!r.lockRefused)
+            fail(oneLine(r.message, r.caption));
         return false;
     }
-    for (const QString &w : std::as_const(warnings))
+    for (const QString &w : r.warnings())
         warn(w);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "core/catalog/catalog.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/atomicfile.h"
+#include "core/project/projectopener.h"
 #include "core/project/projectsession.h"
 #include "core/project/textfiles.h"
 #include "core/text/loadedtext.h"
@@ -77,10 +78,14 @@ ProjectResult openProjectToRead(const QString &folder, ProjectSession &session,
         return found;
     session.setProject(paths);
     session.setReadOnly(true);
-    const ProjectResult r = loadProjectNow(folder, session.tree, &paths, warnings);
-    if (!r.ok)
+    const ProjectOpenReport r = ProjectOpener::read(folder, session.tree);
+    if (!r.ok) {
         session.clearProject();
-    return r;
+        return ProjectResult::failure(r.message, r.caption);
+    }
+    if (warnings)
+        warnings->append(r.warnings());
+    return {};
 }
 
 namespace {

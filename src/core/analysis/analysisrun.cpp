@@ -11,8 +11,6 @@ using namespace Qt::StringLiterals;
 std::unique_ptr<Catalog> AnalysisRun::openCatalog(Node *file, QString *error,
                                                   QStringList *warnings) const
 {
-    session.currentTextFile = file->name();
-    session.currentFileNode = file;
     setStatus(u"    "_s + file->name());
     CatalogContext context;
     context.tree = &session.tree;
@@ -77,9 +75,9 @@ bool prepareVariableTable(ProjectSession &session, Node *node, QString *error)
     return hasVariableTable(node);
 }
 
-void leaveOverlapChain(ProjectSession &session, Node *value, Node *node)
+void leaveOverlapChain(AnalysisRun &run, Node *value, Node *node)
 {
-    session.retrievalChain.clear();
-    appendNode(session.retrievalChain, value, false, opOverlap);
-    appendNode(session.retrievalChain, node, false, opEnd);
+    run.overlapChain.clear();
+    appendNode(run.overlapChain, value, false, opOverlap);
+    appendNode(run.overlapChain, node, false, opEnd);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/retrieval/retrievalchain.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +16,8 @@ class ProjectSession;
 class VariableTable;
 
 // What the code table, the exports and the coincidence report share while they count: the
-// open project, and where they say what they are doing. Each counted text file becomes the
-// session's current text file in turn, and the status text shows its path.
+// open project, and where they say what they are doing. The status text shows the path of each
+// counted text file in turn.
 struct AnalysisRun
 {
     explicit AnalysisRun(ProjectSession &s) : session(s) {}
@@ -26,6 +28,9 @@ struct AnalysisRun
     // A message box shown in the middle of a run that needs no answer (text, caption). May be
     // left unset.
     std::function<void(const QString &, const QString &)> notice;
+    // The chain "value overlap node" that counting the overlaps leaves for a following
+    // retrieval without "Set nodes"; empty when nothing was counted.
+    RetrievalChain overlapChain;
 
     void setStatus(const QString &text) const
     {
@@ -38,7 +43,7 @@ struct AnalysisRun
             notice(text, caption);
     }
 
-    // Makes file the current text file, shows its path and opens its catalog without changing
+    // Shows file's path and opens its catalog without changing
     // anything on disk (a text never coded gets an empty catalog in memory). Null, with *error
     // saying why and naming the catalog file, when the catalog cannot be read. Records that
     // were left out or look wrong are added to *warnings when it is given.
@@ -64,6 +69,6 @@ QString fileNameOf(const QString &path);
 // table cannot be brought in line; false with *error empty when the node has no table (left).
 bool prepareVariableTable(ProjectSession &session, Node *node, QString *error);
 
-// Leaves the two-node chain "value overlap node" as the session's retrieval chain, as counting
-// the overlaps does: a following retrieval without "Set nodes" retrieves by it.
-void leaveOverlapChain(ProjectSession &session, Node *value, Node *node);
+// Leaves the two-node chain "value overlap node" in run.overlapChain, as counting the overlaps
+// does: a following retrieval without "Set nodes" retrieves by it.
+void leaveOverlapChain(AnalysisRun &run, Node *value, Node *node);

@@ -190,7 +190,7 @@ bool appendOverlapCounts(QStringList &lines, AnalysisRun &run, Node *v0, QString
         files.push_back({fileNameOf(f->name()), overlapCounts(*cat, values, columns)});
     }
     if (!files.empty() && !values.empty() && !columns.empty())
-        leaveOverlapChain(run.session, values.back(), columns.back());
+        leaveOverlapChain(run, values.back(), columns.back());
 
     const int c = int(columns.size());
     const int groups = (c - 1) / 5 + 1;

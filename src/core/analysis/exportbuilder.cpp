@@ -110,7 +110,7 @@ ExportBuild buildExportData(AnalysisRun &run, Node *selected, bool accumulated)
         counts.push_back(overlapCounts(*cat, values, nodes));
     }
     if (!counted.empty() && !values.empty() && !nodes.empty())
-        leaveOverlapChain(session, values.back(), nodes.back());
+        leaveOverlapChain(run, values.back(), nodes.back());
     for (size_t v = 0; v < values.size(); ++v) {
         const int row = int(v);
         if (accumulated) {

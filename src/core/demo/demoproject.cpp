@@ -12,6 +12,7 @@
 #include "core/platform/rtf/rtfwriter.h"
 #include "core/project/memoheader.h"
 #include "core/project/projectname.h"
+#include "core/project/projectopener.h"
 #include "core/project/projectsession.h"
 #include "core/project/textfiles.h"
 #include "core/text/loadedtext.h"
@@ -398,8 +399,7 @@ DemoStatus demoProjectStatus(const QString &demoFolder, QString *why)
         // Opened as the program opens it, so that a project the program cannot open is never
         // reported usable; the tables are closed again with the tree.
         NodeTree tree;
-        ProjectPaths paths;
-        const ProjectResult r = loadProjectNow(layout.project.folder, tree, &paths, nullptr);
+        const ProjectOpenReport r = ProjectOpener::read(layout.project.folder, tree);
         if (!r.ok)
             problem = QDir::toNativeSeparators(layout.project.folder) + u": "_s + r.message;
     }

@@ -10,6 +10,7 @@
 #include "core/platform/atomicfile.h"
 #include "core/project/memoheader.h"
 #include "core/project/projectlifecycle.h"
+#include "core/project/projectopener.h"
 #include "core/project/projectpaths.h"
 #include "core/project/textfiles.h"
 #include "core/text/loadedtext.h"
@@ -134,8 +135,8 @@ public:
 
     bool load(const QString &folder, const QString &userName = {})
     {
-        QStringList warnings;
-        const ProjectResult r = loadProjectNow(folder, m_tree, &m_paths, &warnings);
+        const ProjectOpenReport r = ProjectOpener::read(folder, m_tree);
+        m_paths = r.paths;
         if (!r.ok) {
             result.message = r.message.section(u"\n\n"_s, 0, 0);
             if (r.message.contains(u"\n\n"_s))

@@ -109,7 +109,8 @@ ProjectResult checkProjectFolder(const QString &folder, bool fromDialog, Project
 }
 
 ProjectResult createProjectNow(const QString &parentFolder, const QString &typedName,
-                               const QStringList &files, NodeTree &tree, ProjectPaths *paths)
+                               const QStringList &files, NodeTree &tree, ProjectPaths *paths,
+                               NewProjectFolder folder)
 {
     const ProjectNameCheck check = checkProjectName(typedName);
     if (!check.ok)
@@ -124,7 +125,12 @@ ProjectResult createProjectNow(const QString &parentFolder, const QString &typed
         return ProjectResult::failure(u"Do not store the project inside another project"_s,
                                       u"Directory Error"_s);
     const ProjectPaths p = ProjectPaths::forNewProject(parentFolder, name);
-    if (QFileInfo::exists(p.folder) || QFileInfo(p.folder).isSymLink())
+    const QFileInfo there(p.folder);
+    const bool fill = folder == NewProjectFolder::Fill;
+    const bool emptyFolder = there.isDir() && !there.isSymLink() &&
+                             QDir(p.folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                    QDir::Hidden | QDir::System);
+    if (fill ? !emptyFolder : there.exists() || there.isSymLink())
         return ProjectResult::failure(u"Project "_s + name + u" already exist in "_s + p.folder,
                                       kError);
     const auto notCreated = [&](const QString &why) {
@@ -158,11 +164,15 @@ ProjectResult createProjectNow(const QString &parentFolder, const QString &typed
     }
     const QByteArray from = QFile::encodeName(work.path());
     const QByteArray to = QFile::encodeName(p.folder);
+    // The empty folder to fill is replaced in one step; one that is no longer empty stays.
     int renamed =
-        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        fill ? ::rename(from.constData(), to.constData())
+             : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
     // A file system that cannot rename without replacing: a folder made there meanwhile would
     // be replaced only when empty.
-    if (renamed != 0 && errno == EINVAL) {
+    if (renamed != 0 && errno == ENOTEMPTY)
+        errno = EEXIST;
+    if (!fill && renamed != 0 && errno == EINVAL) {
         if (QFileInfo::exists(p.folder))
             errno = EEXIST;
         else
@@ -419,34 +429,4 @@ QStringList crossCheckProject(NodeTree &tree, const QString &folder)
         }
     }
     return messages;
-}
-
-ProjectResult loadProjectNow(const QString &folder, NodeTree &tree, ProjectPaths *paths,
-                             QStringList *warnings)
-{
-    ProjectPaths p;
-    if (const ProjectResult found = checkProjectFolder(folder, false, &p); !found.ok)
-        return found;
-    const NodeFileResult read = readNodeFile(tree, p.nodeFile());
-    if (!read.ok) {
-        tree.clear();
-        return ProjectResult::failure(read.message, read.caption);
-    }
-    if (warnings)
-        warnings->append(read.warnings);
-    if (const QString guarded = guardNodeIdentifiers(tree, p.folder);
-        warnings && !guarded.isEmpty())
-        warnings->append(guarded);
-    const QStringList found = crossCheckProject(tree, p.folder);
-    if (warnings)
-        warnings->append(found);
-    const TableLoadResult tables = openVariableTables(tree, p.folder);
-    if (warnings) {
-        if (!tables.recovered.isEmpty())
-            warnings->append(tables.recovered);
-        warnings->append(tables.errors);
-        warnings->append(tables.warnings);
-    }
-    *paths = p;
-    return {};
 }

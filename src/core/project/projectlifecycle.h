@@ -45,13 +45,22 @@ void buildProjectTree(NodeTree &tree, const QString &name, const QStringList &fi
 // one chosen in the open dialog, "Selected project does not exist" for one given by path.
 ProjectResult checkProjectFolder(const QString &folder, bool fromDialog, ProjectPaths *paths);
 
+// Whether creating a project makes its folder, or fills the empty folder that
+// makeProjectFolder made for it while the user chose the texts.
+enum class NewProjectFolder {
+    Make, // no file or folder may have the project folder's name
+    Fill, // the project folder is there and empty; the project takes its place
+};
+
 // The whole of creating a project without windows: the name check, the check that the parent
 // folder lies in no project folder, the project folder, the tree with the given text files,
 // the files table and the node file. The files must have passed checkTextFilePath. All or
 // nothing: the project is made in a hidden folder beside it (".morla-new-XXXXXX") and renamed
-// to its name once it is whole; on failure nothing is left and the tree is empty.
+// to its name once it is whole; on failure nothing is left (an empty folder it was to fill is
+// left as it was) and the tree is empty.
 ProjectResult createProjectNow(const QString &parentFolder, const QString &typedName,
-                               const QStringList &files, NodeTree &tree, ProjectPaths *paths);
+                               const QStringList &files, NodeTree &tree, ProjectPaths *paths,
+                               NewProjectFolder folder = NewProjectFolder::Make);
 
 // The largest node identifier that the files of a project folder still use: catalog records,
 // the "z__id" column and the names of the variable tables, node memo files. -1 when none.
@@ -76,10 +85,3 @@ QString guardNodeIdentifiers(NodeTree &tree, const QString &folder);
 // - a text file that holds zero bytes, as no text does (another file saved under its name);
 // - a text's memo folder ("memo<id>") that is not a folder: its segment memos cannot be kept.
 QStringList crossCheckProject(NodeTree &tree, const QString &folder);
-
-// Opens a project without windows: checks the folder, reads the node file (a node file that
-// cannot be read whole fails, so that nothing is written over what was not read) and opens
-// the variable table of every values node. *warnings gets the messages of tables that could
-// not be opened, of a recovered temporary table and of crossCheckProject.
-ProjectResult loadProjectNow(const QString &folder, NodeTree &tree, ProjectPaths *paths,
-                             QStringList *warnings);

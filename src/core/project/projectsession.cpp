@@ -10,15 +10,11 @@ ProjectSession::ProjectSession()
             currentFileNode = nullptr;
         if (currentVarNode == n)
             currentVarNode = nullptr;
-        if (retrievalChain.refersTo(n))
-            retrievalChain.clear();
     };
     QObject::connect(&tree, &NodeTree::nodeAboutToBeDestroyed, &tree, forget);
     QObject::connect(&tree, &NodeTree::aboutToReset, &tree, [this] {
         currentFileNode = nullptr;
         currentVarNode = nullptr;
-        retrievalChain.clear();
-        currentConditions.clear();
     });
 }
 

@@ -3,8 +3,6 @@
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlock.h"
 #include "core/project/projectpaths.h"
-#include "core/retrieval/conditions.h"
-#include "core/retrieval/retrievalchain.h"
 
 #include <QString>
 
@@ -29,9 +27,10 @@ public:
     QString projectFolder;
     QString projectBase; // projectFolder + "/" + projectName
 
-    QString currentTextFile;         // the text open in the coding window
-    Node *currentFileNode = nullptr; // the text-file node being coded or reported on
-    Node *currentVarNode = nullptr;  // the values node whose table is current, or null
+    // The coding window's text, while it is open (to become the coding window's own).
+    QString currentTextFile;
+    Node *currentFileNode = nullptr;
+    Node *currentVarNode = nullptr; // the values node whose table is current, or null
     bool codingOpen = false;
     bool reindexPending = false; // catalogs must be brought in line with the tree first
     bool deletingNodes = false;  // a confirmed deletion from the Trash is under way
@@ -42,12 +41,6 @@ public:
     bool readOnly() const { return !m_readOnlyFolder.isEmpty(); }
     // Marks the open project's folder read-only (or writable again) for every writer.
     void setReadOnly(bool readOnly);
-
-    // The nodes picked for the next retrieval (the code table and the exports leave their own
-    // chains here); discarded when one of its nodes is destroyed.
-    RetrievalChain retrievalChain;
-    // The conditions of the last "Selection"; empty when there are none.
-    ConditionList currentConditions;
 
     bool hasProject() const { return !projectBase.isEmpty(); }
     // The node file's path, or empty when no project is open.

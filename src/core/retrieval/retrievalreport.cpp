@@ -173,8 +173,8 @@ QString blockHeader(const QString &kind, const TextBlock &b)
 class Run
 {
 public:
-    Run(ProjectSession &session, int mode, RetrievalObserver &observer)
-        : m_session(session), m_mode(mode), m_observer(observer)
+    Run(ProjectSession &session, const RetrievalQuery &query, RetrievalObserver &observer)
+        : m_session(session), m_query(query), m_mode(query.mode), m_observer(observer)
     {}
 
     bool withText() const { return m_mode == retrieveText || m_mode == retrieveTextAndMemos; }
@@ -188,9 +188,10 @@ public:
     qint64 totalTextLength = 0;
 
 private:
-    bool memo(const Segment *s, const TextBlock &b, bool atStart);
+    bool memo(const Node *file, const Segment *s, const TextBlock &b, bool atStart);
 
     ProjectSession &m_session;
+    const RetrievalQuery &m_query;
     const int m_mode;
     RetrievalObserver &m_observer;
     // Loads the file at work: a Rich Text file into m_text, a plain one as its catalog text
@@ -207,8 +208,6 @@ bool Run::file(Node *f)
 {
     qint64 fileLength = 0;
     const QString name = f->name();
-    m_session.currentTextFile = name;
-    m_session.currentFileNode = f;
     m_observer.statusText(u"    "_s + name);
 
     CatalogContext context;
@@ -229,7 +228,7 @@ bool Run::file(Node *f)
 
     // A chain that begins with this file's own node retrieves the file by the rest of the
     // chain; no segment is coded with a file node, so other files get nothing from it.
-    const std::vector<ChainUnit> &units = m_session.retrievalChain.units();
+    const std::vector<ChainUnit> &units = m_query.chain.units();
     size_t from = 0;
     if (!units.empty() && units.front().node == f)
         from = 1;
@@ -264,9 +263,9 @@ bool Run::file(Node *f)
                     fileLength += qint64(b.end) - b.start + 1;
                 }
                 if (withMemos()) {
-                    memo(b.startSeg, b, true);
+                    memo(f, b.startSeg, b, true);
                     if (b.endSeg != b.startSeg)
-                        memo(b.endSeg, b, false);
+                        memo(f, b.endSeg, b, false);
                 }
                 report.line(u" "_s);
             }
@@ -297,10 +296,9 @@ bool Run::loadText(const QString &path)
 
 // The memo of segment s, headed as the block's start memo or joined as its end memo. A
 // missing or empty memo adds nothing.
-bool Run::memo(const Segment *s, const TextBlock &b, bool atStart)
+bool Run::memo(const Node *file, const Segment *s, const TextBlock &b, bool atStart)
 {
-    const QString path =
-        segmentMemoPath(m_session.projectFolder, m_session.currentFileNode->data.id, s->number());
+    const QString path = segmentMemoPath(m_session.projectFolder, file->data.id, s->number());
     if (!QFileInfo::exists(path))
         return false;
     if (!m_memo.load(path)) {
@@ -324,9 +322,11 @@ bool Run::memo(const Segment *s, const TextBlock &b, bool atStart)
 
 } // namespace
 
-RetrievalReport runRetrieval(ProjectSession &session, int mode, RetrievalObserver *observer,
-                             const QDateTime &now, ProgressReporter *progress)
+RetrievalReport runRetrieval(ProjectSession &session, const RetrievalQuery &query,
+                             RetrievalObserver *observer, const QDateTime &now,
+                             ProgressReporter *progress)
 {
+    const int mode = query.mode;
     RetrievalObserver quiet;
     RetrievalObserver &tell = observer ? *observer : quiet;
     RetrievalReport result;
@@ -338,14 +338,14 @@ RetrievalReport runRetrieval(ProjectSession &session, int mode, RetrievalObserve
     }
 
     try {
-        Run run(session, mode, tell);
+        Run run(session, query, tell);
         ReportWriter &report = run.report;
         report.line(u"- 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 - 0 -"_s);
         report.line(u"Retrieval   "_s + stampText(now));
         report.line(QString()); // the line feed that ends the date line
         report.line(modeLine(mode));
         report.line(u"Nodes to determine retrieval:"_s);
-        for (const ChainUnit &u : session.retrievalChain.units()) {
+        for (const ChainUnit &u : query.chain.units()) {
             report.line(nodePath(u.node));
             if (u.conditions)
                 report.line(u"VALUE CONDITION"_s);
@@ -381,7 +381,7 @@ RetrievalReport runRetrieval(ProjectSession &session, int mode, RetrievalObserve
         report.line(u"Retrieved from "_s + QString::number(run.filesRetrieved) + u" files"_s);
         report.line(u"------ Total TextSeg length "_s + QString::number(run.totalTextLength));
         tell.statusText(QString());
-        session.retrievalChain.clear();
+        result.complete = true;
         result.filesRetrieved = run.filesRetrieved;
         result.totalTextLength = run.totalTextLength;
         result.document = report.take();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/retrieval/retrievalquery.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -8,13 +10,6 @@
 class ProjectSession;
 class ProgressReporter;
 class QTextDocument;
-
-// What a retrieval copies: the blocks' text, the memos at their ends, or both.
-enum RetrievalMode : int {
-    retrieveText = 1,
-    retrieveMemos = 2,
-    retrieveTextAndMemos = 3,
-};
 
 // What a report run tells around it while it goes; every call may be left unanswered.
 class RetrievalObserver
@@ -38,14 +33,17 @@ struct RetrievalReport
     std::unique_ptr<QTextDocument> document;
     int filesRetrieved = 0;
     qint64 totalTextLength = 0;
+    // Every text file of the project was gone through: the query is used up (a retrieval
+    // that follows without new nodes picked takes the selected node).
+    bool complete = false;
 };
 
-// Retrieves by session.retrievalChain from every text file of the project that is not passive
-// and builds the report. Reindexes the catalogs first when they are behind the tree; opens
-// every catalog read-only; sets currentTextFile and currentFileNode to each file in turn.
-// Discards the chain at the end when the project has a files node. now stamps the report.
-// The document needs a QGuiApplication (fonts).
-RetrievalReport runRetrieval(ProjectSession &session, int mode, RetrievalObserver *observer,
+// Retrieves by query.chain, copying what query.mode says, from every text file of the project
+// that is not passive and builds the report. Reindexes the catalogs first when they are behind
+// the tree; opens every catalog read-only. now stamps the report. The document needs a
+// QGuiApplication (fonts).
+RetrievalReport runRetrieval(ProjectSession &session, const RetrievalQuery &query,
+                             RetrievalObserver *observer,
                              const QDateTime &now = QDateTime::currentDateTime(),
                              ProgressReporter *progress = nullptr);
 

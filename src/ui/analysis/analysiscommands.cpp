@@ -59,6 +59,8 @@ void tableOutput(Workbench &w)
     AnalysisRun run = runFor(w);
     const CodeTableResult r = codeTableLines(run, node, QDateTime::currentDateTime());
     w.setStatusText(QString());
+    if (!run.overlapChain.isEmpty())
+        w.leaveRetrievalChain(run.overlapChain);
     if (!r.refusal.isEmpty()) {
         w.interaction().timedMessage(r.refusal, 10);
         return;
@@ -96,6 +98,8 @@ void exportNode(Workbench &w, Format format, bool accumulated)
     AnalysisRun run = runFor(w);
     const ExportBuild b = buildExportData(run, node, accumulated);
     w.setStatusText(QString());
+    if (!run.overlapChain.isEmpty())
+        w.leaveRetrievalChain(run.overlapChain);
     if (!b.refusal.isEmpty()) {
         w.interaction().timedMessage(b.refusal, 10);
         return;

@@ -2,6 +2,7 @@
 
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectname.h"
+#include "core/project/projectopener.h"
 #include "core/project/textfiles.h"
 #include "core/variables/variabletable.h"
 #include "ui/project/newprojectdialog.h"
@@ -69,27 +70,24 @@ bool createProject(Workbench &w)
         ui.inform(made.message, made.caption, w.widget());
         return fail();
     }
+    // The chooser's caption names the project.
     s.setProject(p);
-    // A new folder: no one else holds it yet, and from now on no one else writes it.
-    s.lock.acquire(p.folder, nullptr, nullptr);
 
     QStringList files;
     if (!chooseFiles(w, {}, &files))
         return fail();
 
-    buildProjectTree(s.tree, name, files);
-    w.selectNode(s.tree.topNode());
-    w.updateTitle();
-    QString error;
-    if (!createFilesTable(s.tree.filesNode(), p.folder, &error)) {
-        ui.inform(error, u"Error"_s, w.widget());
+    // The project is made whole beside its folder and then takes the folder's place.
+    const ProjectResult created = ProjectOpener::create(s, define.folder(), define.typedName(),
+                                                        files, NewProjectFolder::Fill);
+    if (!created.ok) {
+        ui.inform(created.message, created.caption, w.widget());
         return fail();
     }
+    w.selectNode(s.tree.topNode());
+    // The files table, made after the top node was selected, is the current table.
     s.currentVarNode = s.tree.filesNode();
-    // A node file that cannot be written is reported there; the project stays open with its
-    // tree marked modified, so that "&Save" or "&Close" can write it later.
-    w.writeNodeFile(false);
-    s.lastProject = p.folder;
+    w.updateTitle();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/retrieval/retrievalcommands.h"
 
+#include "core/nodes/nodetree.h"
 #include "core/retrieval/conditions.h"
 #include "core/retrieval/retrievalreport.h"
 #include "core/variables/variabletable.h"
@@ -62,6 +63,13 @@ RetrievalCommands::RetrievalCommands(Workbench &w)
       m_limit(new VariableLimitDialog(w.interaction(), w.widget()))
 {
     m_limit->variableList()->setFont(w.defaultTextFont());
+    // The query refers to nodes: it never outlives them.
+    NodeTree &tree = w.state().tree;
+    connect(&tree, &NodeTree::nodeAboutToBeDestroyed, this, [this](Node *n) {
+        if (m_query.refersTo(n))
+            m_query.chain.clear();
+    });
+    connect(&tree, &NodeTree::aboutToReset, this, [this] { m_query = RetrievalQuery(); });
 }
 
 RetrievalCommands::~RetrievalCommands() = default;
@@ -71,7 +79,7 @@ void RetrievalCommands::setNodes()
     ProjectSession &s = m_w.state();
     if (s.reindexPending)
         m_w.reindexCatalogs();
-    s.retrievalChain.clear();
+    m_query.chain.clear();
     m_w.setStatusColor(buttonFace());
     m_w.setStatusText(u"Select a node"_s);
     m_w.requestPick(PickMode::Retrieval, [this](Node *n) { pick(n); });
@@ -79,12 +87,11 @@ void RetrievalCommands::setNodes()
 
 void RetrievalCommands::retrieve(int mode)
 {
-    ProjectSession &s = m_w.state();
-    if (s.retrievalChain.isEmpty()) {
+    if (m_query.chain.isEmpty()) {
         Node *n = m_w.selectedNode();
         if (!n)
             return;
-        appendNode(s.retrievalChain, n, false, opEnd);
+        appendNode(m_query.chain, n, false, opEnd);
     }
     run(mode);
 }
@@ -94,23 +101,21 @@ void RetrievalCommands::retrieveTextAndMemo()
     Node *n = m_w.selectedNode();
     if (!n)
         return;
-    ProjectSession &s = m_w.state();
-    s.retrievalChain.clear();
-    appendNode(s.retrievalChain, n, false, opEnd);
+    m_query.chain.clear();
+    appendNode(m_query.chain, n, false, opEnd);
     run(retrieveTextAndMemos);
 }
 
 void RetrievalCommands::pick(Node *node)
 {
-    ProjectSession &s = m_w.state();
     const int result = m_w.interaction().exec(*m_specify);
     if (result != SpecifyRetrievalDialog::okResult) {
         endPicking();
-        s.retrievalChain.clear();
+        m_query.chain.clear();
         return;
     }
     const int choice = m_specify->choice();
-    appendNode(s.retrievalChain, node, !s.currentConditions.empty(), choice);
+    appendNode(m_query.chain, node, !m_query.conditions.empty(), choice);
     if (choice == opEnd) {
         endPicking();
         run(retrieveText);
@@ -137,9 +142,12 @@ void RetrievalCommands::run(int mode)
     ProjectSession &s = m_w.state();
     WindowObserver observer(m_w);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_query.mode = mode;
     const RetrievalReport report =
-        runRetrieval(s, mode, &observer, QDateTime::currentDateTime(), m_w.progressWindow());
+        runRetrieval(s, m_query, &observer, QDateTime::currentDateTime(), m_w.progressWindow());
     QApplication::restoreOverrideCursor();
+    if (report.complete)
+        m_query.chain.clear();
     if (report.document)
         editor->showReport(*report.document, s.projectFolder + u'/' + reportFileName());
     observer.showNotices();
@@ -158,7 +166,8 @@ void RetrievalCommands::selection()
     if (!synced.showable || !table)
         return;
 
-    s.currentConditions.clear();
+    ConditionList &conditions = m_query.conditions;
+    conditions.clear();
     m_limit->setTable(&table->dbf());
     int result = 0;
     do {
@@ -172,17 +181,17 @@ void RetrievalCommands::selection()
         else if (result == VariableLimitDialog::orResult)
             join = joinOr;
         if (join >= 0) {
-            s.currentConditions.push_back(Condition{m_limit->variableIndex() + 3,
-                                                    m_limit->relation(), m_limit->value(), join});
+            conditions.push_back(Condition{m_limit->variableIndex() + 3, m_limit->relation(),
+                                           m_limit->value(), join});
         } else if (result == VariableLimitDialog::cancelAllResult) {
-            s.currentConditions.clear();
+            conditions.clear();
         }
     } while (result == VariableLimitDialog::andResult || result == VariableLimitDialog::orResult);
     m_limit->clearList();
     m_limit->setTable(nullptr);
 
-    const SelectionResult r = applySelection(
-        s.tree, node, table->dbf(), s.currentConditions.empty() ? nullptr : &s.currentConditions);
+    const SelectionResult r =
+        applySelection(s.tree, node, table->dbf(), conditions.empty() ? nullptr : &conditions);
     if (!r.ok())
         m_w.interaction().inform(r.error, u"Error"_s, m_w.widget());
 }

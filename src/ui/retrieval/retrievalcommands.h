@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/retrieval/retrievalquery.h"
+
 #include <QObject>
 
 class Workbench;
@@ -31,6 +33,13 @@ public:
     // A double click (or Enter) on a node while nodes are being picked.
     void pick(Node *node);
 
+    // The query being built: the nodes picked so far and the conditions of the last
+    // "Selection". Discarded when one of its nodes is destroyed or the tree is replaced.
+    const RetrievalQuery &query() const { return m_query; }
+    // The chain a following retrieval without "Set nodes" runs by (an analysis leaves its
+    // overlap chain here).
+    void setChain(const RetrievalChain &chain) { m_query.chain = chain; }
+
     SpecifyRetrievalDialog *specifyDialog() const { return m_specify; }
     VariableLimitDialog *limitDialog() const { return m_limit; }
 
@@ -41,6 +50,7 @@ private:
     Workbench &m_w;
     SpecifyRetrievalDialog *m_specify;
     VariableLimitDialog *m_limit;
+    RetrievalQuery m_query;
 };
 
 // Makes the dialogs and sets the commands and the retrieval pick of the main window.

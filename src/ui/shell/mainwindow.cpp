@@ -9,8 +9,10 @@
 #include "core/platform/settings.h"
 #include "core/platform/wincolor.h"
 #include "core/project/projectlifecycle.h"
+#include "core/project/projectopener.h"
 #include "core/variables/variabletable.h"
 #include "ui/project/openprojectdialog.h"
+#include "ui/retrieval/retrievalcommands.h"
 #include "ui/shell/aboutdialog.h"
 #include "ui/shell/helpwindow.h"
 #include "ui/shell/installcommands.h"
@@ -334,52 +336,54 @@ bool MainWindow::writeNodeFile(bool clearAfter)
     return true;
 }
 
-bool MainWindow::readNodeFile()
+void MainWindow::presentOpenReport(const ProjectOpenReport &r)
 {
-    const NodeFileResult r = ::readNodeFile(m_state.tree, m_state.nodeFilePath());
     if (Node *top = m_state.tree.topNode())
         m_treeView->scrollTo(m_model->indexOf(top));
     m_treeView->expandAll();
-    if (!r.ok)
-        m_ui.inform(r.message, r.caption, this);
-    else if (!r.warnings.isEmpty())
-        m_ui.inform(r.warnings.join(u'\n'), u"Warning"_s, this); // read, but not as written
-    return r.ok;
+    if (!r.ok) {
+        if (!r.lockRefused)
+            m_ui.inform(r.message, r.caption, this);
+        return;
+    }
+    if (!r.readWarnings.isEmpty())
+        m_ui.inform(r.readWarnings.join(u'\n'), u"Warning"_s, this); // read, but not as written
+    if (!r.identifiersRaised.isEmpty())
+        m_ui.inform(r.identifiersRaised, u"Warning"_s, this);
+    if (!r.findings.isEmpty())
+        m_ui.inform(r.findings.join(u"\n\n"_s), u"Warning"_s, this);
+    Node *top = m_state.tree.topNode();
+    if (!top)
+        return;
+    if (!r.recoveredTable.isEmpty())
+        m_ui.inform(r.recoveredTable, u"Warning"_s, this);
+    for (const QString &error : r.tableErrors)
+        m_ui.inform(error, u"Error"_s, this);
+    if (!r.tableWarnings.isEmpty())
+        m_ui.inform(r.tableWarnings.join(u'\n'), u"Warning"_s, this);
+    top->forEach([this, top](Node *n) {
+        if (n != top && n->state() > 0 && (n->state() & nsPassive))
+            m_treeView->collapse(m_model->indexOf(n));
+    });
+    selectNode(top);
 }
 
 bool MainWindow::loadProjectTree()
 {
-    const bool ok = readNodeFile();
-    if (const QString guarded = guardNodeIdentifiers(m_state.tree, m_state.projectFolder);
-        !guarded.isEmpty())
-        m_ui.inform(guarded, u"Warning"_s, this);
-    // Nodes put back from the tables are still to be written.
-    m_state.tree.setTreeModified(false);
-    const QStringList found = crossCheckProject(m_state.tree, m_state.projectFolder);
-    const bool putBack = m_state.tree.treeModified();
-    if (!found.isEmpty())
-        m_ui.inform(found.join(u"\n\n"_s), u"Warning"_s, this);
-    if (Node *top = m_state.tree.topNode()) {
+    const ProjectOpenReport r = ProjectOpener::read(m_state.projectFolder, m_state.tree);
+    if (r.ok) {
         // Every values node keeps its variable table open; the last one is the current table.
-        const TableLoadResult tables = openVariableTables(m_state.tree, m_state.projectFolder);
-        m_state.currentVarNode = tables.current;
-        if (!tables.recovered.isEmpty())
-            m_ui.inform(tables.recovered, u"Warning"_s, this);
-        for (const QString &error : tables.errors)
-            m_ui.inform(error, u"Error"_s, this);
-        if (!tables.warnings.isEmpty())
-            m_ui.inform(tables.warnings.join(u'\n'), u"Warning"_s, this);
-        top->forEach([this, top](Node *n) {
-            if (n != top && n->state() > 0 && (n->state() & nsPassive))
-                m_treeView->collapse(m_model->indexOf(n));
-        });
-        selectNode(top);
-    }
-    m_state.tree.setTreeModified(putBack);
-    // Only a project that opened becomes the last project.
-    if (ok)
+        m_state.currentVarNode = r.currentTable;
         m_state.lastProject = m_state.projectFolder;
-    return ok;
+    }
+    presentOpenReport(r);
+    return r.ok;
+}
+
+void MainWindow::leaveRetrievalChain(const RetrievalChain &chain)
+{
+    if (auto *retrieval = findChild<RetrievalCommands *>())
+        retrieval->setChain(chain);
 }
 
 bool MainWindow::openProject(const QString &path)
@@ -392,21 +396,17 @@ bool MainWindow::openProject(const QString &path)
         if (m_ui.exec(chooser) == QDialog::Accepted)
             folder = chooser.chosenFolder();
     }
-    // A node file that cannot be read whole fails the open too (readNodeFile has said why):
-    // with a part of the tree open, the next save would write that part over the whole.
+    // A node file that cannot be read whole fails the open too: with a part of the tree open,
+    // the next save would write that part over the whole.
     bool opened = false;
     if (!folder.isEmpty()) {
-        ProjectPaths p;
-        const ProjectResult found = checkProjectFolder(folder, fromDialog, &p);
-        if (!found.ok) {
-            m_ui.inform(found.message, found.caption, this);
-        } else {
-            m_state.setProject(p);
-            if (lockProject()) {
-                updateTitle();
-                opened = loadProjectTree();
-            }
-        }
+        ProjectOpener::Options options;
+        options.fromDialog = fromDialog;
+        options.lockRefused = [this](const ProjectOpenReport &r) { return askReadOnly(r); };
+        const ProjectOpenReport r = ProjectOpener::open(m_state, folder, options);
+        updateTitle();
+        presentOpenReport(r);
+        opened = r.ok;
     }
     if (!opened) {
         m_state.clearProject();
@@ -418,29 +418,18 @@ bool MainWindow::openProject(const QString &path)
     return opened;
 }
 
-bool MainWindow::lockProject()
+bool MainWindow::askReadOnly(const ProjectOpenReport &r)
 {
-    LockHolder holder;
-    QString why;
-    switch (m_state.lock.acquire(m_state.projectFolder, &holder, &why)) {
-    case ProjectLock::Outcome::Taken:
-        m_state.setReadOnly(false);
-        return true;
-    case ProjectLock::Outcome::Held:
-        why = ProjectLock::heldMessage(m_state.projectFolder, holder);
-        break;
-    case ProjectLock::Outcome::Failed:
+    QString why = r.lockError;
+    if (r.lock == ProjectLock::Outcome::Held)
+        why = ProjectLock::heldMessage(r.paths.folder, r.holder);
+    else
         why += u"\n\nWithout it no change to the project can be kept safe from another program."_s;
-        break;
-    }
     const int answer = m_ui.message(why + u"\n\nOpen the project read-only? Nothing in it is "
                                           u"then changed."_s,
                                     u"Project in use"_s, Interaction::Icon::Question,
                                     Interaction::OpenReadOnly | Interaction::Cancel, this);
-    if (answer != Interaction::OpenReadOnly)
-        return false;
-    m_state.setReadOnly(true);
-    return true;
+    return answer == Interaction::OpenReadOnly;
 }
 
 void MainWindow::saveProject()

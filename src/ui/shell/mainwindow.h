@@ -11,6 +11,7 @@
 #include <functional>
 
 class DelayedWriter;
+struct ProjectOpenReport;
 class HelpWindow;
 class Interaction;
 class NodeTreeModel;
@@ -82,11 +83,11 @@ public:
     // Writes the node file shortly after every change of the tree (a burst of changes makes one
     // write), so that a crash or a kill loses at most that last moment of tree editing.
     DelayedWriter *nodeFileWriter() const { return m_nodeFileWriter; }
-    // Rebuilds the tree from the node file and expands it; reports a file it cannot read.
-    bool readNodeFile();
-    // The load sequence of opening a project: read, attach tables, collapse passive nodes,
-    // select the top node, clear the modified mark, remember the project as the last one.
+    // Reads the open project's tree anew as opening it does (ProjectOpener::read) and shows it:
+    // what the reading found, passive nodes collapsed, the top node selected; remembers the
+    // project as the last one.
     bool loadProjectTree() override;
+    void leaveRetrievalChain(const RetrievalChain &chain) override;
     // Brings every catalog in line with the tree after moves and purges.
     void reindexCatalogs() override;
 
@@ -121,9 +122,11 @@ private:
     void updateLastProjectItem();
     void setStatus(const QString &text);
     void notAvailable();
-    // Takes the open project's lock; when another program holds it (or none can be taken)
-    // asks whether to open the project read-only. False when the user declines.
-    bool lockProject();
+    // When another program holds the lock of the project being opened (or none can be taken),
+    // asks whether to open it read-only. False when the user declines.
+    bool askReadOnly(const ProjectOpenReport &r);
+    // Shows the tree just read and what opening it found, each group in a message of its own.
+    void presentOpenReport(const ProjectOpenReport &r);
     // Turns off the commands that change the project while it is open read-only.
     void applyReadOnly();
     void chooseDefaultFont();

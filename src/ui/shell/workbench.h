@@ -16,6 +16,7 @@ class QColor;
 class QFont;
 class QTreeView;
 class QWidget;
+class RetrievalChain;
 class SettingsStore;
 
 // What a tree pick does with the node chosen by a double click, Enter or "Code using latest".
@@ -83,6 +84,9 @@ public:
     virtual bool openProject(const QString &path) = 0;
     virtual void closeProject() = 0;
     virtual bool writeNodeFile(bool clearAfter) = 0;
+    // Hands the chain an analysis leaves ("value overlap node") to the retrieval, which runs by
+    // it when a retrieval follows without "Set nodes".
+    virtual void leaveRetrievalChain(const RetrievalChain &chain) = 0;
     // Reads the node file anew and shows the tree as opening a project does.
     virtual bool loadProjectTree() = 0;
     virtual void reindexCatalogs() = 0;

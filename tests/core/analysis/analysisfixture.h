@@ -3,6 +3,7 @@
 #include "core/catalog/catalogfilename.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlifecycle.h"
+#include "core/project/projectopener.h"
 #include "core/project/projectsession.h"
 #include "core/variables/variableschema.h"
 #include "core/variables/variabletable.h"
@@ -79,9 +80,7 @@ inline QString writeStudy(const QString &parent)
 
     // The variables, filled in through the program's own table layer.
     NodeTree tree;
-    ProjectPaths paths;
-    QStringList warnings;
-    ok = ok && loadProjectNow(folder, tree, &paths, &warnings).ok;
+    ok = ok && ProjectOpener::read(folder, tree).ok;
     QString error;
     VariableTable *files = ok ? variableTable(tree.filesNode()) : nullptr;
     VariableTable *work = ok ? variableTable(tree.findNodeById(8)) : nullptr;
@@ -102,11 +101,10 @@ inline QString writeStudy(const QString &parent)
 // Opens a project folder into session as the program does.
 inline bool openStudy(ProjectSession &session, const QString &folder)
 {
-    ProjectPaths paths;
-    QStringList warnings;
-    if (!loadProjectNow(folder, session.tree, &paths, &warnings).ok)
+    const ProjectOpenReport r = ProjectOpener::read(folder, session.tree);
+    if (!r.ok)
         return false;
-    session.setProject(paths);
+    session.setProject(r.paths);
     return true;
 }
 

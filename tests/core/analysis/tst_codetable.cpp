@@ -16,15 +16,20 @@ class CodeTableTest : public QObject
     QTemporaryDir m_dir;
     const QDateTime m_when{QDate(2026, 3, 5), QTime(9, 8, 7)};
 
-    // The table for node id in a freshly opened Study; notices are logged.
-    CodeTableResult table(ProjectSession &s, qint32 id, QStringList *notices = nullptr)
+    // The table for node id in a freshly opened Study; notices are logged, and the chain the
+    // run leaves for a following retrieval goes to *left.
+    CodeTableResult table(ProjectSession &s, qint32 id, QStringList *notices = nullptr,
+                          RetrievalChain *left = nullptr)
     {
         AnalysisRun run(s);
         run.notice = [notices](const QString &text, const QString &caption) {
             if (notices)
                 *notices << caption + u": "_s + text;
         };
-        return codeTableLines(run, s.tree.findNodeById(id), m_when);
+        CodeTableResult r = codeTableLines(run, s.tree.findNodeById(id), m_when);
+        if (left)
+            *left = run.overlapChain;
+        return r;
     }
 
     // The lines from the one that equals first up to (not including) the next empty line.
@@ -103,14 +108,16 @@ private Q_SLOTS:
         QCOMPARE(l.mid(l.size() - 3),
                  QStringList({u"N : number of occurrences, L : number of characters"_s, QString(),
                               QString()}));
-        QCOMPARE(s.currentFileNode, s.tree.findNodeById(4));
+        // Counting leaves no text of its own behind in the session.
+        QCOMPARE(s.currentFileNode, nullptr);
     }
 
     void valuesNode_countsOverlapsPerValueAndFile()
     {
         ProjectSession s;
         QVERIFY(openStudy(s, writeStudy(m_dir.filePath(u"values"_s))));
-        const CodeTableResult r = table(s, 8);
+        RetrievalChain left;
+        const CodeTableResult r = table(s, 8, nullptr, &left);
         QVERIFY2(r.ok(), qPrintable(r.error + r.refusal));
         const QStringList &l = r.lines;
         QCOMPARE(l.mid(1, 6),
@@ -151,10 +158,10 @@ private Q_SLOTS:
                  u" Unpaid      file sum       1     5      1     5      0     0      0     0 "_s,
                  QString(), QString(), QString()}));
         // The last two-node chain stays for a following retrieval.
-        QCOMPARE(s.retrievalChain.count(), 2);
-        QCOMPARE(s.retrievalChain.units()[0].node->data.id, 10);
-        QCOMPARE(s.retrievalChain.units()[0].op, qint16(opOverlap));
-        QCOMPARE(s.retrievalChain.units()[1].node->data.id, 11);
+        QCOMPARE(left.count(), 2);
+        QCOMPARE(left.units()[0].node->data.id, 10);
+        QCOMPARE(left.units()[0].op, qint16(opOverlap));
+        QCOMPARE(left.units()[1].node->data.id, 11);
     }
 
     void valuesNode_passiveValueHasNoRows()

@@ -4,6 +4,7 @@
 #include "core/demo/demotexts.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlifecycle.h"
+#include "core/project/projectopener.h"
 #include "core/project/textfiles.h"
 #include "core/text/loadedtext.h"
 #include "core/variables/variabletable.h"
@@ -60,11 +61,10 @@ private Q_SLOTS:
         QCOMPARE(demoProjectStatus(folder), DemoStatus::Usable);
 
         NodeTree tree;
-        ProjectPaths paths;
-        QStringList warnings;
-        const ProjectResult opened = loadProjectNow(made.folder, tree, &paths, &warnings);
+        const ProjectOpenReport opened = ProjectOpener::read(made.folder, tree);
         QVERIFY2(opened.ok, qPrintable(opened.message));
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+        QVERIFY2(opened.warnings().isEmpty(), qPrintable(opened.warnings().join(u'\n')));
+        const ProjectPaths &paths = opened.paths;
 
         for (const DemoCode &code : demoCodes())
             QVERIFY2(nodeAtPath(tree, code.path), qPrintable(code.path));

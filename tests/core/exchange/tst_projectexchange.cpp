@@ -9,6 +9,7 @@
 #include "core/project/memoheader.h"
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectlock.h"
+#include "core/project/projectopener.h"
 #include "core/project/projectpaths.h"
 #include "core/project/textfiles.h"
 #include "core/text/loadedtext.h"
@@ -66,13 +67,12 @@ Snapshot snapshot(const QString &folder)
 {
     Snapshot s;
     NodeTree tree;
-    ProjectPaths paths;
-    QStringList warnings;
-    const ProjectResult r = loadProjectNow(folder, tree, &paths, &warnings);
+    const ProjectOpenReport r = ProjectOpener::read(folder, tree);
     if (!r.ok) {
         s.error = r.message;
         return s;
     }
+    const ProjectPaths &paths = r.paths;
     auto memo = [&](const QString &owner, const QString &path) {
         if (QFileInfo::exists(path))
             s.memos << owner + u": "_s + QString::fromLatin1(morlatest::readAll(path));
@@ -445,9 +445,7 @@ private Q_SLOTS:
         const QString folder = makeProject(dir.path());
         QVERIFY(!folder.isEmpty());
         NodeTree tree;
-        ProjectPaths paths;
-        QStringList warnings;
-        QVERIFY(loadProjectNow(folder, tree, &paths, &warnings).ok);
+        QVERIFY(ProjectOpener::read(folder, tree).ok);
         Node *text = textFileNodes(tree).first();
         Node *emotions = findChildByName(tree.topNode(), u"Emotions"_s);
         const QDateTime now = QDateTime::currentDateTime();

@@ -2,15 +2,20 @@
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectname.h"
+#include "core/project/projectopener.h"
 #include "core/project/projectpaths.h"
+#include "core/project/projectsession.h"
 #include "core/project/textfiles.h"
 #include "core/variables/variabletable.h"
 #include "support/core/projecttestutil.h"
 #include "support/core/testregistry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -146,12 +151,10 @@ private Q_SLOTS:
         const auto rows = projecttest::rowsOf(p.folder + u"/db1.dbf"_s);
 
         NodeTree again;
-        ProjectPaths q;
-        QStringList warnings;
-        const ProjectResult loaded = loadProjectNow(p.folder, again, &q, &warnings);
+        const ProjectOpenReport loaded = ProjectOpener::read(p.folder, again);
         QVERIFY2(loaded.ok, qPrintable(loaded.message));
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-        QCOMPARE(q.name, p.name);
+        QVERIFY2(loaded.warnings().isEmpty(), qPrintable(loaded.warnings().join(u'\n')));
+        QCOMPARE(loaded.paths.name, p.name);
         QCOMPARE(nodeFileText(again.topNode()), expected);
         QCOMPARE(again.nextNodeId(), 5);
         VariableTable *t = variableTable(again.filesNode());
@@ -227,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(p.base, plain + u"/Plain"_s);
     }
 
-    void loadProjectNow_unreadableNodeFile_failsWithEmptyTree()
+    void read_unreadableNodeFile_failsWithEmptyTree()
     {
         QTemporaryDir dir;
         NodeTree tree;
@@ -235,10 +238,97 @@ private Q_SLOTS:
         QVERIFY(createProjectNow(dir.path(), u"Alpha"_s, {}, tree, &p).ok);
         QFile::remove(p.nodeFile());
         NodeTree again;
-        const ProjectResult r = loadProjectNow(p.folder, again, &p, nullptr);
+        const ProjectOpenReport r = ProjectOpener::read(p.folder, again);
         QVERIFY(!r.ok);
         QVERIFY(r.message.startsWith(u"Node file error"_s));
         QVERIFY(again.isEmpty());
+    }
+
+    void open_heldByAnother_frontEndDecides_data()
+    {
+        QTest::addColumn<bool>("readOnly"); // what the front end answers
+        QTest::newRow("declined") << false;
+        QTest::newRow("read-only") << true;
+    }
+    void open_heldByAnother_frontEndDecides()
+    {
+        QFETCH(bool, readOnly);
+        QTemporaryDir dir;
+        ProjectSession first;
+        const QStringList files = projecttest::makeFiles(dir.filePath(u"Texts"_s), {u"a.rtf"_s});
+        QVERIFY(ProjectOpener::create(first, dir.path(), u"Alpha"_s, files).ok);
+        QVERIFY(first.lock.isHeld());
+        QCOMPARE(first.currentVarNode, first.tree.filesNode());
+        const QString folder = first.projectFolder;
+        QCOMPARE(first.lastProject, folder);
+        const QByteArray lockBefore = morlatest::readAll(ProjectLock::lockFilePath(folder));
+
+        ProjectSession second;
+        int asked = 0;
+        ProjectOpener::Options options;
+        options.lockRefused = [&](const ProjectOpenReport &r) {
+            ++asked;
+            return r.lock == ProjectLock::Outcome::Held && r.holder.pid == ::getpid() &&
+                   r.paths.folder == folder && readOnly;
+        };
+        const ProjectOpenReport r = ProjectOpener::open(second, folder, options);
+        QCOMPARE(asked, 1);
+        QCOMPARE(r.ok, readOnly);
+        QCOMPARE(r.lockRefused, !readOnly);
+        QCOMPARE(r.readOnly, readOnly);
+        QCOMPARE(second.readOnly(), readOnly);
+        QCOMPARE(second.hasProject(), readOnly);
+        QVERIFY(!second.lock.isHeld());
+        QCOMPARE(second.tree.isEmpty(), !readOnly);
+        QCOMPARE(second.lastProject, readOnly ? folder : QString());
+        if (readOnly) {
+            QCOMPARE(nodeFileText(second.tree.topNode()), nodeFileText(first.tree.topNode()));
+            QCOMPARE(second.currentVarNode, second.tree.filesNode());
+        }
+        // The holder's lock is untouched either way.
+        QCOMPARE(morlatest::readAll(ProjectLock::lockFilePath(folder)), lockBefore);
+
+        // Without a decision a held project is not opened.
+        ProjectSession third;
+        QVERIFY(!ProjectOpener::open(third, folder, {}).ok);
+        QVERIFY(!third.hasProject());
+        first.clearProject();
+        const ProjectOpenReport free = ProjectOpener::open(third, folder, {});
+        QVERIFY2(free.ok, qPrintable(free.message));
+        QVERIFY(third.lock.isHeld() && !third.readOnly());
+    }
+
+    void create_fillsOnlyAnEmptyFolder()
+    {
+        QTemporaryDir dir;
+        const QStringList files = projecttest::makeFiles(dir.filePath(u"Texts"_s), {u"a.rtf"_s});
+        const QString folder = dir.filePath(u"Alpha.mpf"_s);
+        QVERIFY(QDir().mkdir(folder));
+        morlatest::writeAll(folder + u"/notes.txt"_s, "mine");
+        ProjectSession s;
+        const ProjectResult refused =
+            ProjectOpener::create(s, dir.path(), u"Alpha"_s, files, NewProjectFolder::Fill);
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.message, u"Project Alpha already exist in "_s + folder);
+        QVERIFY(!s.hasProject() && s.tree.isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{u"notes.txt"_s});
+        // Nothing is left beside it either.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{u"Alpha.mpf"_s, u"Texts"_s}));
+
+        QVERIFY(QFile::remove(folder + u"/notes.txt"_s));
+        const ProjectResult made =
+            ProjectOpener::create(s, dir.path(), u"Alpha"_s, files, NewProjectFolder::Fill);
+        QVERIFY2(made.ok, qPrintable(made.message));
+        QCOMPARE(s.projectFolder, folder);
+        QVERIFY(QFileInfo(folder + u"/Alpha.nod"_s).isFile());
+        QVERIFY(QFileInfo(folder + u"/db1.dbf"_s).isFile());
+        QVERIFY(s.lock.isHeld());
+        // Making a folder that is there fails, empty or not.
+        s.clearProject();
+        QVERIFY(QDir().mkdir(dir.filePath(u"Beta.mpf"_s)));
+        QVERIFY(!ProjectOpener::create(s, dir.path(), u"Beta"_s, files).ok);
     }
 
     void removeTextFile_deletesCatalogAndNodeOnly()

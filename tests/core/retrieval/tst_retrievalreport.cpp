@@ -57,6 +57,7 @@ struct Fixture
     QTemporaryDir dir;
     ProjectSession session;
     LogObserver observer;
+    RetrievalQuery query;
 
     Fixture()
     {
@@ -102,7 +103,11 @@ struct Fixture
         QDir().mkpath(segmentMemoFolder(dir.path(), fileId));
         morlatest::writeAll(segmentMemoPath(dir.path(), fileId, number), rtf);
     }
-    RetrievalReport run(int mode) { return runRetrieval(session, mode, &observer, kNow); }
+    RetrievalReport run(int mode)
+    {
+        query.mode = mode;
+        return runRetrieval(session, query, &observer, kNow);
+    }
     QStringList lines(int mode)
     {
         const RetrievalReport r = run(mode);
@@ -139,8 +144,8 @@ private Q_SLOTS:
         // a.txt: Anger 0..10 and Work 5..15 overlap in 5..10; c.txt: no Work at all.
         f.code(2, {{0, 10, 6}, {5, 15, 7}, {22, 28, 6}}, 40);
         f.code(4, {{0, 5, 6}}, 19);
-        appendNode(f.session.retrievalChain, f.node(5), false, opOverlap);
-        appendNode(f.session.retrievalChain, f.node(7), false, opEnd);
+        appendNode(f.query.chain, f.node(5), false, opOverlap);
+        appendNode(f.query.chain, f.node(7), false, opEnd);
 
         const QStringList expected =
             f.header(u"Retrieval of text segments"_s,
@@ -163,9 +168,8 @@ private Q_SLOTS:
                  QStringList{u"Nothing to retrieve from "_s + f.path(u"c.txt"_s) + u" (5)"_s});
         QVERIFY(f.observer.errors.isEmpty());
         QCOMPARE(f.observer.status, QString());
-        // The run leaves the last file it read as the current one and discards the chain.
-        QCOMPARE(f.session.currentFileNode, f.node(4));
-        QVERIFY(f.session.retrievalChain.isEmpty());
+        // The run went through every file: the query is used up.
+        QVERIFY(f.run(retrieveText).complete);
     }
 
     // Memos only: no text lines, every length 0; the start memo under its header, the end
@@ -176,7 +180,7 @@ private Q_SLOTS:
         f.code(2, {{0, 10, 6}, {8, 20, 6}, {30, 35, 6}}, 40);
         f.memo(2, 1, "{\\rtf1 Start memo}");
         f.memo(2, 2, "{\\rtf1 End memo}");
-        appendNode(f.session.retrievalChain, f.node(6), false, opEnd);
+        appendNode(f.query.chain, f.node(6), false, opEnd);
         const QStringList lines = f.lines(retrieveMemos);
         const QStringList expected =
             f.header(u"Retrieval of text memos"_s, {u"Alpha\\Emotions\\Anger"_s}) +
@@ -207,7 +211,7 @@ private Q_SLOTS:
         Fixture f;
         f.code(2, {{0, 10, 6}}, 40);
         f.code(4, {{0, 5, 6}}, 19);
-        appendNode(f.session.retrievalChain, f.node(2), false, opEnd);
+        appendNode(f.query.chain, f.node(2), false, opEnd);
         const QStringList lines = f.lines(retrieveText);
         QCOMPARE(lines.mid(7),
                  (QStringList{u"------------ TextSeg length 0"_s, f.sortedOut(u"b.txt"_s),
@@ -233,8 +237,8 @@ private Q_SLOTS:
         Fixture f;
         f.code(2, {{0, 10, 6}}, 40);
         f.code(4, {{0, 5, 6}}, 19);
-        appendNode(f.session.retrievalChain, f.node(2), false, op);
-        appendNode(f.session.retrievalChain, f.node(6), false, opEnd);
+        appendNode(f.query.chain, f.node(2), false, op);
+        appendNode(f.query.chain, f.node(6), false, opEnd);
         const RetrievalReport r = f.run(retrieveText);
         QCOMPARE(r.filesRetrieved, filesRetrieved);
         QVERIFY(r.document->toPlainText().contains(f.fileLine(u"a.txt"_s)));
@@ -268,7 +272,7 @@ private Q_SLOTS:
         Fixture f;
         morlatest::writeAll(f.path(u"a.txt"_s), "ab\r\ncd\r\n\r\nef");
         f.code(2, {{begin, end, 6}}, 12);
-        appendNode(f.session.retrievalChain, f.node(6), false, opEnd);
+        appendNode(f.query.chain, f.node(6), false, opEnd);
         const QStringList lines = f.lines(retrieveText);
         const qsizetype header = lines.indexOf(u"Text-----  "_s + QString::number(begin) +
                                                u" : "_s + QString::number(end) +
@@ -291,12 +295,12 @@ private Q_SLOTS:
     {
         Fixture f;
         f.session.tree.removeNode(f.node(1));
-        appendNode(f.session.retrievalChain, f.node(6), false, opEnd);
+        appendNode(f.query.chain, f.node(6), false, opEnd);
         QCOMPARE(f.lines(retrieveText),
                  f.header(u"Retrieval of text segments"_s, {u"Alpha\\Emotions\\Anger"_s}) +
                      QStringList{u" Nothing to retrieve!"_s});
-        // Without a files node the chain stays.
-        QCOMPARE(f.session.retrievalChain.count(), 1);
+        // Without a files node the query is not used up.
+        QVERIFY(!f.run(retrieveText).complete);
     }
 
     // Copied text keeps its formatting, from Rich Text, Word and OpenDocument texts alike; the
@@ -323,7 +327,7 @@ private Q_SLOTS:
         Fixture f;
         morlatest::writeAll(f.path(u"a.txt"_s), text);
         f.code(2, {{0, 10, 6}}, 14);
-        appendNode(f.session.retrievalChain, f.node(6), true, opEnd);
+        appendNode(f.query.chain, f.node(6), true, opEnd);
         const RetrievalReport r = f.run(retrieveText);
         QVERIFY(r.document);
         QTextBlock copied;

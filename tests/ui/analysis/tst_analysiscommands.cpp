@@ -90,6 +90,31 @@ private Q_SLOTS:
         QCOMPARE(f.text()->textCursor().position(), f.text()->document()->characterCount() - 1);
     }
 
+    // The table's counting leaves "last value overlap last column" for a retrieval that follows
+    // without "Set nodes"; that retrieval uses it up.
+    void tableOutput_leavesItsChainForTheNextRetrieval()
+    {
+        StudyWindow f;
+        const auto path = [&f](qint32 id) {
+            QStringList names;
+            for (const Node *n = f.w.state().tree.findNodeById(id); n; n = n->parent())
+                names.prepend(n->name());
+            return names.join(u'\\');
+        };
+        const auto retrieved = [&f] {
+            f.w.editor()->setModified(false);
+            // The memos alone: the study's texts are not on this disk.
+            morlatest::trigger(&f.w, "RetrieveMemos");
+            const QString text = f.text()->toPlainText();
+            return text.section(u"Nodes to determine retrieval:\n"_s, 1).section(u"\n\n"_s, 0, 0);
+        };
+        f.select(8);
+        morlatest::trigger(&f.w, "TableOutput");
+        f.select(5);
+        QCOMPARE(retrieved(), path(10) + u"\noverlap\n"_s + path(11));
+        QCOMPARE(retrieved(), path(5));
+    }
+
     // An earlier report under the proposed name stays: the report takes the next free name.
     void reports_nextToAnEarlierOneTakeTheNextFreeName_data()
     {

@@ -1,5 +1,6 @@
 #include "core/nodes/nodefile.h"
 #include "core/platform/settings.h"
+#include "core/project/projectlock.h"
 #include "core/variables/variabletable.h"
 #include "support/core/projecttestutil.h"
 #include "support/core/testregistry.h"
@@ -246,6 +247,41 @@ private Q_SLOTS:
         QVERIFY(f.s().tree.isEmpty());
         QCOMPARE(f.w->windowTitle(), u"Velmoran Morla"_s);
         QVERIFY(!f.a("Save")->isEnabled());
+    }
+
+    void open_nodeFileCutShort_changesNothingAndSaysOnlyThat()
+    {
+        // A node file that cannot be read whole fails the open; nothing of the project is
+        // brought in line from the part that was read (the leftover of an interrupted table
+        // rebuild stays for an open that reads the whole tree), and nothing but the failure
+        // is said.
+        Fixture f;
+        QVERIFY(f.create(u"Alpha"_s, {u"a.rtf"_s}));
+        morlatest::trigger(f.w.get(), "Close");
+        const QString folder = f.folder(u"Alpha"_s);
+        QVERIFY(QFile::copy(folder + u"/db1.dbf"_s, folder + u"/_$tbl.dbf"_s));
+        QByteArray nod = morlatest::readAll(folder + u"/Alpha.nod"_s);
+        nod += "not a node line\r\n5 1 0 0 0 Anger\r\n";
+        morlatest::writeAll(folder + u"/Alpha.nod"_s, nod);
+        const auto contents = [&folder] {
+            QMap<QString, QByteArray> files;
+            const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            for (const QString &name : names)
+                files.insert(name, morlatest::readAll(folder + u'/' + name));
+            return files;
+        };
+        const auto before = contents();
+        const qsizetype shown = f.ui.log().size();
+
+        f.ui.answerButton(Interaction::Ok);
+        QVERIFY(!f.w->openProject(folder));
+        QCOMPARE(f.ui.pendingAnswers(), 0);
+        QCOMPARE(f.ui.log().size(), shown + 1);
+        QVERIFY2(f.ui.lastText().startsWith(u"Node file error"_s), qPrintable(f.ui.lastText()));
+        QVERIFY(!f.s().hasProject());
+        QVERIFY(f.s().tree.isEmpty());
+        QCOMPARE(contents(), before);
+        QVERIFY(!QFileInfo::exists(ProjectLock::lockFilePath(folder)));
     }
 
     void open_lastProjectWithoutMpf_nameIsWholeFolder()

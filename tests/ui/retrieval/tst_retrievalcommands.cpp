@@ -7,6 +7,7 @@
 #include "support/core/testutil.h"
 #include "support/ui/scriptedinteraction.h"
 #include "ui/editor/editorwindow.h"
+#include "ui/retrieval/retrievalcommands.h"
 #include "ui/retrieval/specifyretrievaldialog.h"
 #include "ui/retrieval/variablelimitdialog.h"
 #include "ui/shell/mainwindow.h"
@@ -48,6 +49,8 @@ struct Fixture
         settings = std::make_unique<SettingsStore>(dir.filePath(u"settings.ini"_s));
         w = std::make_unique<MainWindow>(ui, *settings);
     }
+    // The query the retrieval commands are building.
+    const RetrievalQuery &query() const { return w->findChild<RetrievalCommands *>()->query(); }
     bool open()
     {
         const QByteArray nod = "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n"
@@ -138,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(f.w->pickMode(), PickMode::Retrieval);
         f.pick(4, opOverlap);
         QCOMPARE(f.w->pickMode(), PickMode::Retrieval);
-        QCOMPARE(f.w->state().retrievalChain.count(), 1);
+        QCOMPARE(f.query().chain.count(), 1);
         QCOMPARE(f.w->statusColor(), QApplication::palette().color(QPalette::Button));
 
         f.w->selectNode(f.node(6));
@@ -148,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(f.ui.pendingAnswers(), qsizetype(0));
         QCOMPARE(f.w->pickMode(), PickMode::None);
         QCOMPARE(f.w->statusText(), QString());
-        QVERIFY(f.w->state().retrievalChain.isEmpty());
+        QVERIFY(f.query().chain.isEmpty());
 
         const QString report = f.report();
         QVERIFY(report.contains(u"Nodes to determine retrieval:\nAlpha\\Emotions\noverlap\n"
@@ -204,7 +207,7 @@ private Q_SLOTS:
         f.pick(4, opPlus);
         f.pick(6, opEnd, false);
         QCOMPARE(f.w->pickMode(), PickMode::None);
-        QVERIFY(f.w->state().retrievalChain.isEmpty());
+        QVERIFY(f.query().chain.isEmpty());
         QCOMPARE(f.w->statusText(), QString());
         QVERIFY(!f.w->editor()->isVisible());
     }
@@ -222,7 +225,9 @@ private Q_SLOTS:
                                     u"Alpha\\Emotions\\Anger\nplus\n\n"_s));
         QVERIFY(f.report().contains(u"Retrieved from 2 files"_s));
 
-        appendNode(f.w->state().retrievalChain, f.node(5), false, opOverlap);
+        RetrievalChain left;
+        appendNode(left, f.node(5), false, opOverlap);
+        f.w->leaveRetrievalChain(left);
         f.w->selectNode(f.node(6));
         f.w->editor()->setModified(false);
         f.trigger("RetrieveBoth");
@@ -257,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(f.ui.pendingAnswers(), qsizetype(0));
         QCOMPARE(shownType, u"integer"_s);
         QCOMPARE(shownName, u"SeqNum"_s);
-        const ConditionList &c = f.w->state().currentConditions;
+        const ConditionList &c = f.query().conditions;
         QCOMPARE(int(c.size()), 2);
         QCOMPARE(c[0].column, 3);
         QCOMPARE(c[0].join, int(joinAnd));
@@ -280,7 +285,7 @@ private Q_SLOTS:
         f.answerLimit(0, relLess, u"5"_s, u"CancelAll"_s);
         f.trigger("Selection");
         QCOMPARE(f.ui.pendingAnswers(), qsizetype(0));
-        QVERIFY(f.w->state().currentConditions.empty());
+        QVERIFY(f.query().conditions.empty());
         QCOMPARE(f.node(2)->state(), 0);
     }
 
