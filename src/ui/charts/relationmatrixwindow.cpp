@@ -5,6 +5,7 @@
 #include "core/nodes/nodetree.h"
 #include "core/retrieval/retrievalchain.h"
 #include "ui/charts/chartprogress.h"
+#include "ui/retrieval/retrievalcommands.h"
 #include "ui/charts/chartview.h"
 #include "ui/shell/interaction.h"
 #include "ui/shell/workbench.h"
@@ -126,12 +127,14 @@ void RelationMatrixWindow::retrieveCell(int row, int column)
     if (!hasFigures() || row < 0 || column < 0 || row >= m_relations.size() ||
         column >= m_relations.size())
         return;
-    ProjectSession &s = workbench().state();
-    const bool conditions = !s.currentConditions.empty();
-    s.retrievalChain.clear();
-    appendNode(s.retrievalChain, m_relations.codes[size_t(row)], conditions, opOverlap);
-    appendNode(s.retrievalChain, m_relations.codes[size_t(column)], conditions, opEnd);
-    // The retrieval command runs the chain as it stands.
+    // The two codes under the conditions the retrieval holds now, as "Set nodes" would take
+    // them; the retrieval command then runs by this chain.
+    const auto *retrieval = workbench().widget()->findChild<RetrievalCommands *>();
+    const bool conditions = retrieval && !retrieval->query().conditions.empty();
+    RetrievalChain chain;
+    appendNode(chain, m_relations.codes[size_t(row)], conditions, opOverlap);
+    appendNode(chain, m_relations.codes[size_t(column)], conditions, opEnd);
+    workbench().leaveRetrievalChain(chain);
     workbench().action(ActionId::RetrieveSegments)->trigger();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/project/projectopener.h"
 #include "core/analysis/analysisfixture.h"
 
 #include <QRandomGenerator>
@@ -60,9 +61,7 @@ inline QString writeRand(const QString &parent, quint32 seed)
     }
 
     NodeTree tree;
-    ProjectPaths paths;
-    QStringList warnings;
-    ok = ok && loadProjectNow(folder, tree, &paths, &warnings).ok;
+    ok = ok && ProjectOpener::read(folder, tree).ok;
     QString error;
     VariableTable *files = ok ? variableTable(tree.filesNode()) : nullptr;
     ok = files && addVariables(*files, {u"role"_s, u"age"_s}, {u"10"_s, u"0"_s}, folder, &error);

@@ -741,9 +741,9 @@ private Q_SLOTS:
         const ImportResult in = importProjectArchive(file, dir.path());
         QVERIFY2(in.ok, qPrintable(in.message));
         NodeTree tree;
-        ProjectPaths paths;
-        QStringList warnings;
-        QVERIFY(loadProjectNow(in.projectFolder, tree, &paths, &warnings).ok);
+        const ProjectOpenReport opened = ProjectOpener::read(in.projectFolder, tree);
+        QVERIFY2(opened.ok, qPrintable(opened.message));
+        const ProjectPaths &paths = opened.paths;
         const QString side = paths.base + u".exchange-ids"_s;
         QVERIFY(QFileInfo::exists(side));
         // "City" renamed and moved to the top; "Place" (and its GUID) deleted.

@@ -1,3 +1,4 @@
+#include "core/project/projectopener.h"
 #include "core/analysis/analysisfixture.h"
 #include "core/catalog/catalog.h"
 #include "core/charts/codelinepicture.h"
@@ -74,9 +75,7 @@ struct TalkWindow
                                        analysistest::catalogBytes(50, {{0, 9, 5}, {5, 14, 6}}));
         {
             NodeTree tree;
-            ProjectPaths paths;
-            QStringList warnings;
-            ok = ok && loadProjectNow(folder, tree, &paths, &warnings).ok;
+            ok = ok && ProjectOpener::read(folder, tree).ok;
             QString error;
             VariableTable *files = ok ? variableTable(tree.filesNode()) : nullptr;
             ok = files && addVariables(*files, {u"role"_s}, {u"10"_s}, folder, &error) &&
