@@ -8,7 +8,7 @@
 #include "core/nodes/nodetree.h"
 #include "core/text/loadedtext.h"
 #include "ui/coding/barmargin.h"
-#include "ui/coding/catalogsaver.h"
+#include "core/catalog/catalogsaver.h"
 #include "ui/coding/codingtextpane.h"
 #include "ui/coding/codingwindowparts.h"
 #include "ui/coding/finddialog.h"

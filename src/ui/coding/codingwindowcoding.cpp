@@ -6,7 +6,7 @@
 #include "core/catalog/segmentmemo.h"
 #include "core/nodes/nodetree.h"
 #include "core/text/loadedtext.h"
-#include "ui/coding/catalogsaver.h"
+#include "core/catalog/catalogsaver.h"
 #include "ui/coding/codingtextpane.h"
 #include "ui/coding/codingwindowparts.h"
 #include "ui/coding/segmentlistmodel.h"

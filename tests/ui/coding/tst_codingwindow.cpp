@@ -5,7 +5,7 @@
 #include "core/variables/variabletable.h"
 #include "support/core/testregistry.h"
 #include "ui/coding/barmargin.h"
-#include "ui/coding/catalogsaver.h"
+#include "core/catalog/catalogsaver.h"
 #include "ui/coding/finddialog.h"
 
 #include <QAction>
