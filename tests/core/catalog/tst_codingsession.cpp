@@ -287,7 +287,6 @@ private Q_SLOTS:
         CodingSession s(p.tree, p.folder);
         QVERIFY(s.open(p.file(), 69, CodingSession::Saving::OnSave).ok);
         const QByteArray fresh = p.catalog();
-        const int textCount = p.numCod(1, p.text);
         QVERIFY(s.code(10, 40, p.node(5)).done);
         QCOMPARE(p.catalog(), fresh);
         QCOMPARE(p.numCod(4, u"Paid"_s), 0);
@@ -296,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(saved.countError, QString());
         QVERIFY(p.catalog().contains(" 10 \t40 \t5 "));
         QCOMPARE(p.numCod(4, u"Paid"_s), 1);
-        QCOMPARE(p.numCod(1, p.text), textCount + 1);
+        QCOMPARE(p.numCod(1, p.text), 2); // the main segment and the new one
         QVERIFY(s.code(0, 5, p.node(5)).done);
         QCOMPARE(s.giveUp(), QString());
         s.close();
