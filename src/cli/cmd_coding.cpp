@@ -167,18 +167,24 @@ int runUncode(const QStringList &args, cli::Io &io)
     return writeBack(*t.coding, io);
 }
 
+// Opens the project, the text and its catalog for coding segments already there with the node
+// of the argument nodeArg; the node, or null after saying why.
+Node *openWithNode(const QStringList &args, const QString &nodeArg, OpenText &t, cli::Io &io)
+{
+    if (!t.project.open(args.at(0)) || !(t.file = t.project.textFile(args.at(1))))
+        return nullptr;
+    Node *node = nodeArgument(t, nodeArg, io);
+    return node && openCatalogOnly(t, io) ? node : nullptr;
+}
+
 int runChangeCode(const QStringList &args, cli::Io &io)
 {
     qint32 number = 0;
     if (!toNumber(args.at(2), &number))
         return cli::fail(io, u"Error: not a segment number: "_s + args.at(2));
     OpenText t(io);
-    if (!t.project.open(args.at(0)) || !(t.file = t.project.textFile(args.at(1))))
-        return 1;
-    Node *node = nodeArgument(t, args.at(3), io);
+    Node *node = openWithNode(args, args.at(3), t, io);
     if (!node)
-        return 1;
-    if (!openCatalogOnly(t, io))
         return 1;
     const CodingSession::Edit changed = t.coding->changeCode(number, node);
     if (!changed.done)
@@ -194,12 +200,8 @@ int runChangeCode(const QStringList &args, cli::Io &io)
 int runCodeRest(const QStringList &args, cli::Io &io)
 {
     OpenText t(io);
-    if (!t.project.open(args.at(0)) || !(t.file = t.project.textFile(args.at(1))))
-        return 1;
-    Node *node = nodeArgument(t, args.at(2), io);
+    Node *node = openWithNode(args, args.at(2), t, io);
     if (!node)
-        return 1;
-    if (!openCatalogOnly(t, io))
         return 1;
     const CodingSession::RestEdit rest = t.coding->codeRest(node);
     for (const QString &problem : rest.problems)
