@@ -43,10 +43,11 @@ constexpr int kPanelWidth = 120;
 using codingwindow::kLayoutStep;
 
 CodingWindow::CodingWindow(Workbench &main)
-    : QMainWindow(main.widget(), Qt::Window), m_main(main), m_pane(new CodingTextPane(this)),
-      m_list(new QListView(this)), m_listModel(new SegmentListModel(this)),
-      m_splitter(new QSplitter(Qt::Vertical, this)), m_findDialog(new FindDialog(this)),
-      m_session(new CodingSession(main.state().tree, QString(), nullptr, this))
+    : QMainWindow(main.widget(), Qt::Window), m_main(main),
+      m_session(new CodingSession(main.state().tree, QString(), nullptr, this)),
+      m_pane(new CodingTextPane(this)), m_list(new QListView(this)),
+      m_listModel(new SegmentListModel(this)), m_splitter(new QSplitter(Qt::Vertical, this)),
+      m_findDialog(new FindDialog(this))
 {
     setObjectName(u"CodingWindow"_s);
     setProperty("helpContext", 1410);
