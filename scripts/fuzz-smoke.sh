@@ -18,6 +18,8 @@ targets=(
     fuzz_prestructured:prestructured:4096
     fuzz_zip:zip:16384
     fuzz_qde:qde:16384
+    fuzz_docx:docx:49152
+    fuzz_odt:odt:49152
 )
 names=()
 for t in "${targets[@]}"; do names+=("${t%%:*}"); done

@@ -8,6 +8,7 @@
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectpaths.h"
 #include "core/project/textfiles.h"
+#include "core/text/textfilebytes.h"
 #include "core/variables/variabletable.h"
 
 #include <QDir>
@@ -24,7 +25,8 @@ int failWith(cli::Io &io, const ProjectResult &r)
 }
 
 // The text files named on the command line as full paths, each checked as the file chooser
-// checks what it takes. Nothing is changed when one of them is refused.
+// checks what it takes (its path, and a Word or OpenDocument document read through). Nothing is
+// changed when one of them is refused.
 bool textFileArguments(const QStringList &args, QStringList *paths, cli::Io &io)
 {
     for (const QString &arg : args) {
@@ -35,8 +37,8 @@ bool textFileArguments(const QStringList &args, QStringList *paths, cli::Io &io)
         }
         const QString path = QDir::cleanPath(fi.absoluteFilePath());
         QString message;
-        if (!checkTextFilePath(path, &message)) {
-            cli::fail(io, cli::oneLine(message, u"Error"_s));
+        if (!checkTextFilePath(path, &message) || !checkTextFileContent(path, &message)) {
+            cli::fail(io, cli::oneLine(message, u"Error"_s) + u" Nothing was changed."_s);
             return false;
         }
         paths->append(path);

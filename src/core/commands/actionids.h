@@ -39,6 +39,8 @@ inline constexpr QLatin1StringView Export{"Export"};
 inline constexpr QLatin1StringView ExportQdpx{"ExportQdpx"};
 inline constexpr QLatin1StringView ExportQdc{"ExportQdc"};
 inline constexpr QLatin1StringView Import{"Import"};
+inline constexpr QLatin1StringView ImportQdc{"ImportQdc"};
+inline constexpr QLatin1StringView ExchangeUserName{"ExchangeUserName"};
 inline constexpr QLatin1StringView LastProject{"LastProject"};
 inline constexpr QLatin1StringView Exit{"Exit"};
 inline constexpr QLatin1StringView EditFile{"EditFile"};

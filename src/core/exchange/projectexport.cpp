@@ -2,6 +2,8 @@
 
 #include "core/catalog/catalog.h"
 #include "core/catalog/segmentmemo.h"
+#include "core/exchange/exchangeids.h"
+#include "core/exchange/exchangememo.h"
 #include "core/exchange/textpositions.h"
 #include "core/exchange/zipfile.h"
 #include "core/nodes/nodetree.h"
@@ -16,6 +18,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 #include <QXmlStreamWriter>
 
@@ -77,19 +80,6 @@ bool isRichText(const QByteArray &bytes)
     return bytes.startsWith("{\\rtf");
 }
 
-// A memo file's bytes, read as a text is (a regular file within the size limit), and the text
-// its writer wrote (Rich Text or plain, each break one LF, without the header that names the
-// memo's file).
-bool readMemo(const QString &path, QByteArray *bytes, QString *text, QString *error)
-{
-    QString catalog;
-    if (!LoadedText::readFile(path, bytes, error) ||
-        !LoadedText::catalogTextOfBytes(*bytes, path, &catalog, error))
-        return false;
-    *text = memoTextWithoutHeader(catalog.replace(u"\r\n"_s, u"\n"_s));
-    return true;
-}
-
 // A node's name as an exchange file may show it: a text's file name without its folder.
 QString shownName(const Node *node)
 {
@@ -109,12 +99,40 @@ struct NoteOut
     QString richEntry; // "Sources/<guid>.rtf" in the archive, or empty
 };
 
+// A memo taken apart: the user's own text (and its Rich Text), the mark of a code that is not
+// codable, and the entries that describe the variables, sets and cases of the node's table.
+struct MemoRead
+{
+    bool exists = false;
+    exchange::MemoParts parts;
+};
+
+// A column of a variable table as the exchange file shows it.
+struct Variable
+{
+    QString guid;
+    QString name; // as written
+    QString type;
+    QString description;
+    const VariableTable *table = nullptr;
+    int field = 0;
+};
+
+// A text read for the export.
+struct Prepared
+{
+    QByteArray bytes;
+    TextPositions positions;
+};
+
+using Ids = ExchangeIds;
+
 class Exporter
 {
 public:
     ExportResult result;
 
-    bool load(const QString &folder)
+    bool load(const QString &folder, const QString &userName = {})
     {
         QStringList warnings;
         const ProjectResult r = loadProjectNow(folder, m_tree, &m_paths, &warnings);
@@ -126,6 +144,8 @@ public:
         }
         m_guids = std::make_unique<Guids>(m_paths.name);
         m_user = m_guids->make(u"user"_s);
+        m_userName = userName.trimmed().isEmpty() ? u"Morla user"_s : userName.trimmed();
+        m_ids.read(Ids::pathFor(m_paths), &result.warnings);
         return true;
     }
 
@@ -187,6 +207,21 @@ public:
 
     bool projectArchive(QByteArray *archive)
     {
+        // The texts first: what cannot be read is left out, and nothing refers to it.
+        for (Node *file : textFileNodes(m_tree)) {
+            QString why;
+            Prepared p;
+            if (!prepareSource(file, &p, &why)) {
+                result.leftOut << u"The text %1 is left out with its codings: %2"_s.arg(
+                    file->name(), why);
+                continue;
+            }
+            m_files.append(file);
+            m_prepared.insert(file, std::move(p));
+        }
+        collectCaseNames();
+        const MemoRead filesMemo = readNodeMemo(m_tree.filesNode());
+
         QByteArray xml;
         QXmlStreamWriter w(&xml);
         w.setAutoFormatting(true);
@@ -201,8 +236,8 @@ public:
         w.writeStartElement(u"Users"_s);
         w.writeEmptyElement(u"User"_s);
         w.writeAttribute(u"guid"_s, m_user);
-        // No name from this computer's accounts: the user has given none for the file.
-        w.writeAttribute(u"name"_s, u"Morla user"_s);
+        // The name the user gave in Options, never one from this computer's accounts.
+        w.writeAttribute(u"name"_s, xmlText(m_userName));
         w.writeEndElement();
 
         const bool anyCode =
@@ -213,39 +248,30 @@ public:
             writeCodes(w, false);
             w.writeEndElement();
         }
-        collectVariables();
+        collectTables(filesMemo);
         if (!m_variables.isEmpty()) {
             w.writeStartElement(u"Variables"_s);
             for (const Variable &v : m_variables) {
-                w.writeEmptyElement(u"Variable"_s);
+                w.writeStartElement(u"Variable"_s);
                 w.writeAttribute(u"guid"_s, v.guid);
                 w.writeAttribute(u"name"_s, xmlText(v.name));
                 w.writeAttribute(u"typeOfVariable"_s, v.type);
+                if (!v.description.isEmpty())
+                    w.writeTextElement(u"Description"_s, xmlText(v.description));
+                w.writeEndElement();
             }
             w.writeEndElement();
         }
-        const QList<Node *> files = textFileNodes(m_tree);
-        bool sourcesOpen = false;
-        for (Node *file : files) {
-            QString why;
-            if (!prepareSource(file, &why)) {
-                result.leftOut << u"The text %1 is left out with its codings: %2"_s.arg(
-                    file->name(), why);
-                continue;
-            }
-            if (!sourcesOpen) {
-                w.writeStartElement(u"Sources"_s);
-                sourcesOpen = true;
-            }
-            writeSource(w, file);
-        }
-        if (sourcesOpen)
+        writeCases(w, filesMemo);
+        if (!m_files.isEmpty()) {
+            w.writeStartElement(u"Sources"_s);
+            for (Node *file : std::as_const(m_files))
+                writeSource(w, file);
             w.writeEndElement();
-        for (const auto &c : m_tree.topNode()->children()) {
-            if (c->data.id == filesNodeId && QFileInfo::exists(memoPath(c.get())))
-                result.leftOut << u"The memo of the node \"%1\" (the format keeps memos of "
-                                  u"codes, texts, segments and the project)"_s.arg(c->name());
         }
+        if (filesMemo.exists && !filesMemo.parts.text.isEmpty())
+            result.leftOut << u"The memo of the node \"%1\" (the format keeps memos of codes, "
+                              u"texts, segments and the project)"_s.arg(m_tree.filesNode()->name());
         const QString projectNote = nodeNote(m_tree.topNode());
         if (!m_notes.isEmpty()) {
             w.writeStartElement(u"Notes"_s);
@@ -261,6 +287,7 @@ public:
             }
             w.writeEndElement();
         }
+        writeSets(w);
         if (!projectNote.isEmpty()) {
             w.writeEmptyElement(u"NoteRef"_s);
             w.writeAttribute(u"targetGUID"_s, projectNote);
@@ -277,12 +304,23 @@ public:
     }
 
 private:
-    struct Variable
+    struct SetOut
     {
         QString guid;
         QString name;
-        QString type;
-        int field = 0;
+        QString description;
+        QStringList codes;
+        QStringList sources;
+    };
+
+    struct CaseOut
+    {
+        QString guid;
+        QString name;
+        QString description;
+        QStringList codes;
+        QStringList sources;
+        QList<std::pair<const Variable *, QVariant>> values;
     };
 
     QString memoPath(const Node *node) const
@@ -290,26 +328,108 @@ private:
         return ProjectPaths::nodeMemoIn(m_paths.folder, node->data.id);
     }
 
-    // Adds the memo file at path as a note; its guid, or empty when there is none (a memo that
-    // cannot be read is reported and left out).
-    QString addNote(const QString &path, const QString &key, const QString &name)
+    // A GUID the import kept for (kind, key), once in the file; else one derived from what.
+    QString guidFor(Ids::Kind kind, const QString &key, const QString &what)
     {
-        if (!QFileInfo::exists(path))
-            return {};
-        QByteArray bytes;
-        QString plain;
-        QString why;
-        if (!readMemo(path, &bytes, &plain, &why)) {
-            result.leftOut << u"The memo %1 cannot be read: %2"_s.arg(path, why);
-            return {};
+        QString g = m_ids.guid(kind, key);
+        if (g.isEmpty() || m_usedGuids.contains(g))
+            g = m_guids->make(what);
+        m_usedGuids.insert(g);
+        return g;
+    }
+
+    QString codeGuid(const Node *node)
+    {
+        auto it = m_codeGuids.constFind(node->data.id);
+        if (it != m_codeGuids.constEnd())
+            return *it;
+        const QString g =
+            guidFor(Ids::Kind::Code, Ids::nodeKey(node->data.id), u"node:%1"_s.arg(node->data.id));
+        m_codeGuids.insert(node->data.id, g);
+        return g;
+    }
+
+    QString sourceGuid(const Node *file)
+    {
+        auto it = m_sourceGuids.constFind(file->data.id);
+        if (it != m_sourceGuids.constEnd())
+            return *it;
+        const QString g = guidFor(Ids::Kind::Source, Ids::nodeKey(file->data.id),
+                                  u"text:%1"_s.arg(file->data.id));
+        m_sourceGuids.insert(file->data.id, g);
+        return g;
+    }
+
+    // The names an entry of node's memo may describe: the columns of its table, and its cases.
+    exchange::MemoEntryNames entryNames(const Node *node) const
+    {
+        exchange::MemoEntryNames names;
+        if (const VariableTable *t = variableTable(node)) {
+            names.variables = userVariableNames(t->dbf());
+            names.sets = names.variables;
         }
+        if (node->data.id == filesNodeId) {
+            names.cases = m_caseNames;
+        } else {
+            for (const auto &c : node->children())
+                names.cases << c->name();
+        }
+        return names;
+    }
+
+    // The memo file at path taken apart (a memo that cannot be read is reported).
+    MemoRead readMemoAt(const QString &path, const exchange::MemoEntryNames &names)
+    {
+        MemoRead m;
+        if (!QFileInfo::exists(path))
+            return m;
+        QByteArray bytes;
+        QString catalog;
+        QString why;
+        if (!LoadedText::readFile(path, &bytes, &why) ||
+            !LoadedText::catalogTextOfBytes(bytes, path, &catalog, &why)) {
+            result.leftOut << u"The memo %1 cannot be read: %2"_s.arg(path, why);
+            return m;
+        }
+        m.exists = true;
+        m.parts = exchange::splitMemo(bytes, catalog, names);
+        return m;
+    }
+
+    MemoRead readNodeMemo(const Node *node)
+    {
+        auto it = m_nodeMemos.constFind(node->data.id);
+        if (it != m_nodeMemos.constEnd())
+            return *it;
+        const MemoRead m = readMemoAt(memoPath(node), entryNames(node));
+        m_nodeMemos.insert(node->data.id, m);
+        return m;
+    }
+
+    static QString entryText(const MemoRead &memo, exchange::MemoEntry::Kind kind,
+                             const QString &name)
+    {
+        for (const exchange::MemoEntry &e : memo.parts.entries) {
+            if (e.kind == kind && e.name.compare(name, Qt::CaseInsensitive) == 0)
+                return e.text;
+        }
+        return {};
+    }
+
+    // Adds the memo as a note; its guid, or empty when there is none (no memo, or a memo
+    // that holds no text of the user's own).
+    QString addNote(const MemoRead &memo, const QString &idsKey, const QString &what,
+                    const QString &name)
+    {
+        if (!memo.exists || memo.parts.text.isEmpty())
+            return {};
         NoteOut n;
-        n.guid = m_guids->make(key);
+        n.guid = guidFor(Ids::Kind::Note, idsKey, what);
         n.name = name;
-        n.plain = plain;
-        if (isRichText(bytes)) {
+        n.plain = memo.parts.text;
+        if (!memo.parts.richText.isEmpty()) {
             n.richEntry = u"Sources/"_s + n.guid + u".rtf"_s;
-            m_entries.append({n.richEntry, memoRichTextWithoutHeader(bytes)});
+            m_entries.append({n.richEntry, memo.parts.richText});
         }
         m_notes.append(n);
         ++result.notes;
@@ -318,8 +438,8 @@ private:
 
     QString nodeNote(const Node *node)
     {
-        return addNote(memoPath(node), u"nodememo:%1"_s.arg(node->data.id),
-                       u"Memo for node "_s + shownName(node));
+        return addNote(readNodeMemo(node), u"node:"_s + Ids::nodeKey(node->data.id),
+                       u"nodememo:%1"_s.arg(node->data.id), u"Memo for node "_s + shownName(node));
     }
 
     // Writes node and every code below it, nested as in the tree (the walk keeps its own stack:
@@ -345,146 +465,366 @@ private:
     // The start of a Code element and what it holds before its sub codes.
     void writeCodeStart(QXmlStreamWriter &w, const Node *node, bool codebook)
     {
+        const MemoRead memo = readNodeMemo(node);
         w.writeStartElement(u"Code"_s);
-        w.writeAttribute(u"guid"_s, m_guids->make(u"node:%1"_s.arg(node->data.id)));
+        w.writeAttribute(u"guid"_s, codeGuid(node));
         w.writeAttribute(u"name"_s, xmlText(node->name()));
-        w.writeAttribute(u"isCodable"_s, u"true"_s);
+        w.writeAttribute(u"isCodable"_s, memo.parts.notCodable ? u"false"_s : u"true"_s);
         w.writeAttribute(u"color"_s, colorText(node->data.color));
         ++result.codes;
         if (codebook) {
             // A codebook has no notes: the memo's text is the code's description.
-            QByteArray bytes;
-            QString plain;
-            QString why;
-            const QString path = memoPath(node);
-            if (QFileInfo::exists(path)) {
-                if (readMemo(path, &bytes, &plain, &why))
-                    w.writeTextElement(u"Description"_s, xmlText(plain));
-                else
-                    result.leftOut << u"The memo %1 cannot be read: %2"_s.arg(path, why);
-            }
+            if (!memo.parts.text.isEmpty())
+                w.writeTextElement(u"Description"_s, xmlText(memo.parts.text));
         } else if (const QString note = nodeNote(node); !note.isEmpty()) {
             w.writeEmptyElement(u"NoteRef"_s);
             w.writeAttribute(u"targetGUID"_s, note);
         }
     }
 
-    void collectVariables()
+    static QString typeOf(DbfField::Type type)
     {
-        m_table = variableTable(m_tree.filesNode());
-        if (!m_table)
-            return;
-        const DbfTable &t = m_table->dbf();
-        const QList<DbfField> fields = t.fields();
-        for (int f = 0; f < fields.size(); ++f) {
-            if (isBaseFieldName(fields[f].name))
-                continue;
-            Variable v;
-            v.name = fields[f].name;
-            v.guid = m_guids->make(u"variable:"_s + v.name.toLower());
-            v.field = f;
-            switch (fields[f].type) {
-            case DbfField::Type::Integer:
-                v.type = u"Integer"_s;
-                break;
-            case DbfField::Type::String:
-                v.type = u"Text"_s;
-                break;
-            case DbfField::Type::Numeric:
-            case DbfField::Type::Float:
-                v.type = u"Float"_s;
-                break;
-            case DbfField::Type::Logical:
-                v.type = u"Boolean"_s;
-                break;
-            case DbfField::Type::Date:
-                v.type = u"Date"_s;
-                break;
-            }
-            m_variables.append(v);
+        switch (type) {
+        case DbfField::Type::Integer:
+            return u"Integer"_s;
+        case DbfField::Type::String:
+            return u"Text"_s;
+        case DbfField::Type::Numeric:
+        case DbfField::Type::Float:
+            return u"Float"_s;
+        case DbfField::Type::Logical:
+            return u"Boolean"_s;
+        case DbfField::Type::Date:
+            return u"Date"_s;
         }
-        for (const auto &c : m_tree.topNode()->children()) {
-            c->forEach([this](const Node *n) {
-                if ((n->state() & nsValues) && n->data.id != filesNodeId && variableTable(n))
-                    result.leftOut << u"The variable table of the node \"%1\" (the format keeps "
-                                      u"variables of texts only)"_s.arg(n->name());
-            });
+        return u"Text"_s;
+    }
+
+    static bool isMember(const QVariant &value)
+    {
+        return !value.isNull() &&
+               (value.toString().trimmed() == u"1"_s || value.toString().trimmed() == u"true"_s);
+    }
+
+    // The cases of texts: the files table's column an import made names each text's cases,
+    // "; " between them.
+    void collectCaseNames()
+    {
+        const VariableTable *table = variableTable(m_tree.filesNode());
+        if (!table)
+            return;
+        const QList<DbfField> fields = table->dbf().fields();
+        for (int f = 0; f < fields.size() && m_caseColumn < 0; ++f) {
+            if (!isBaseFieldName(fields[f].name) &&
+                m_ids.find(Ids::Kind::CaseColumn, Ids::tableKey(filesNodeId, fields[f].name)))
+                m_caseColumn = f;
+        }
+        if (m_caseColumn < 0)
+            return;
+        for (Node *file : std::as_const(m_files)) {
+            const int row = table->findRowByName(file->name());
+            const QString value =
+                row >= 0 ? table->dbf().value(row, m_caseColumn).toString() : QString();
+            for (const QString &name : value.split(u"; "_s, Qt::SkipEmptyParts)) {
+                const QString n = name.trimmed();
+                if (n.isEmpty())
+                    continue;
+                if (!m_caseNames.contains(n))
+                    m_caseNames << n;
+                m_caseTexts[n] << file;
+            }
         }
     }
 
-    bool prepareSource(Node *file, QString *why)
+    // The variables, sets and cases of every variable table: the files table's columns and
+    // the tables of values nodes.
+    void collectTables(const MemoRead &filesMemo)
     {
-        m_bytes.clear();
+        QList<const Node *> owners{m_tree.filesNode()};
+        for (const auto &c : m_tree.topNode()->children()) {
+            c->forEach([&](const Node *n) {
+                if ((n->state() & nsValues) && isCode(n) && variableTable(n))
+                    owners << n;
+            });
+        }
+        QStringList takenNames;
+        for (const Node *owner : owners) {
+            const VariableTable *table = variableTable(owner);
+            if (!table)
+                continue;
+            const bool files = owner->data.id == filesNodeId;
+            const MemoRead memo = files ? filesMemo : readNodeMemo(owner);
+            const QList<DbfField> fields = table->dbf().fields();
+            for (int f = 0; f < fields.size(); ++f) {
+                const QString column = fields[f].name;
+                if (isBaseFieldName(column))
+                    continue;
+                const QString key = Ids::tableKey(owner->data.id, column);
+                if (files && f == m_caseColumn)
+                    continue;
+                const Ids::Entry *set = m_ids.find(Ids::Kind::Set, key);
+                if (set && (fields[f].type == DbfField::Type::Numeric ||
+                            fields[f].type == DbfField::Type::Integer ||
+                            fields[f].type == DbfField::Type::Logical)) {
+                    SetOut s;
+                    s.guid = guidFor(Ids::Kind::Set, key, u"set:"_s + key);
+                    s.name = set->name.isEmpty() ? column : set->name;
+                    s.description = entryText(memo, exchange::MemoEntry::Kind::Set, column);
+                    if (files) {
+                        for (Node *file : std::as_const(m_files)) {
+                            const int row = table->findRowByName(file->name());
+                            if (row >= 0 && isMember(table->dbf().value(row, f)))
+                                s.sources << sourceGuid(file);
+                        }
+                    } else {
+                        for (const auto &child : owner->children()) {
+                            const int row = table->findRowByName(child->name());
+                            if (row >= 0 && isMember(table->dbf().value(row, f)))
+                                s.codes << codeGuid(child.get());
+                        }
+                    }
+                    m_sets.append(s);
+                    continue;
+                }
+                Variable v;
+                const Ids::Entry *kept = m_ids.find(Ids::Kind::Variable, key);
+                v.name = kept && !kept->name.isEmpty() ? kept->name : column;
+                if (takenNames.contains(v.name, Qt::CaseInsensitive))
+                    v.name = u"%1 (%2)"_s.arg(v.name, owner->name());
+                takenNames << v.name;
+                v.guid =
+                    guidFor(Ids::Kind::Variable, key,
+                            files ? u"variable:"_s + column.toLower()
+                                  : u"variable:%1:%2"_s.arg(owner->data.id).arg(column.toLower()));
+                v.type = typeOf(fields[f].type);
+                v.description = entryText(memo, exchange::MemoEntry::Kind::Variable, column);
+                v.table = table;
+                v.field = f;
+                m_variables.append(v);
+                if (files)
+                    m_fileVariables.append(int(m_variables.size()) - 1);
+            }
+            if (!files)
+                m_codeTables.append(std::pair<const Node *, QList<CaseOut>>(owner, {}));
+        }
+        // The rows of values nodes: cases of codes, with their values.
+        for (auto &[owner, cases] : m_codeTables) {
+            const VariableTable *table = variableTable(owner);
+            const MemoRead memo = readNodeMemo(owner);
+            for (const auto &child : owner->children()) {
+                if (!isCode(child.get()))
+                    continue;
+                const int row = table->findRowByName(child->name());
+                if (row < 0)
+                    continue;
+                CaseOut c;
+                const QString key = u"code:"_s + Ids::nodeKey(child->data.id);
+                const Ids::Entry *kept = m_ids.find(Ids::Kind::Case, key);
+                for (const Variable &v : std::as_const(m_variables)) {
+                    if (v.table != table)
+                        continue;
+                    const QVariant value = table->dbf().value(row, v.field);
+                    if (value.isNull() || (v.type == u"Text"_s && value.toString().isEmpty()))
+                        continue;
+                    c.values.append({&v, value});
+                }
+                c.description = entryText(memo, exchange::MemoEntry::Kind::Case, child->name());
+                if (c.values.isEmpty() && c.description.isEmpty() && !kept)
+                    continue;
+                c.guid = guidFor(Ids::Kind::Case, key, key);
+                c.name = kept && !kept->name.isEmpty() ? kept->name : child->name();
+                c.codes << codeGuid(child.get());
+                cases.append(c);
+            }
+        }
+    }
+
+    void writeValue(QXmlStreamWriter &w, const Variable &v, const QVariant &value)
+    {
+        w.writeStartElement(u"VariableValue"_s);
+        w.writeEmptyElement(u"VariableRef"_s);
+        w.writeAttribute(u"targetGUID"_s, v.guid);
+        if (v.type == u"Integer"_s)
+            w.writeTextElement(u"IntegerValue"_s, QString::number(value.toLongLong()));
+        else if (v.type == u"Float"_s)
+            w.writeTextElement(u"FloatValue"_s, QString::number(value.toDouble(), 'f'));
+        else if (v.type == u"Boolean"_s)
+            w.writeTextElement(u"BooleanValue"_s, value.toBool() ? u"true"_s : u"false"_s);
+        else if (v.type == u"Date"_s)
+            w.writeTextElement(u"DateValue"_s, value.toDate().toString(Qt::ISODate));
+        else
+            w.writeTextElement(u"TextValue"_s, xmlText(value.toString()));
+        w.writeEndElement();
+    }
+
+    void writeCases(QXmlStreamWriter &w, const MemoRead &filesMemo)
+    {
+        QList<CaseOut> cases;
+        for (const QString &name : std::as_const(m_caseNames)) {
+            CaseOut c;
+            const QString key = u"name:"_s + name;
+            const Ids::Entry *kept = m_ids.find(Ids::Kind::Case, key);
+            c.guid = guidFor(Ids::Kind::Case, key, u"case:"_s + name);
+            c.name = kept && !kept->name.isEmpty() ? kept->name : name;
+            c.description = entryText(filesMemo, exchange::MemoEntry::Kind::Case, name);
+            for (const Node *file : m_caseTexts.value(name))
+                c.sources << sourceGuid(file);
+            cases.append(c);
+        }
+        for (const auto &[owner, ofCodes] : std::as_const(m_codeTables))
+            cases += ofCodes;
+        if (cases.isEmpty())
+            return;
+        w.writeStartElement(u"Cases"_s);
+        for (const CaseOut &c : std::as_const(cases)) {
+            w.writeStartElement(u"Case"_s);
+            w.writeAttribute(u"guid"_s, c.guid);
+            w.writeAttribute(u"name"_s, xmlText(c.name));
+            if (!c.description.isEmpty())
+                w.writeTextElement(u"Description"_s, xmlText(c.description));
+            for (const QString &g : c.codes) {
+                w.writeEmptyElement(u"CodeRef"_s);
+                w.writeAttribute(u"targetGUID"_s, g);
+            }
+            for (const auto &[v, value] : c.values)
+                writeValue(w, *v, value);
+            for (const QString &g : c.sources) {
+                w.writeEmptyElement(u"SourceRef"_s);
+                w.writeAttribute(u"targetGUID"_s, g);
+            }
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+
+    // The sets of the tables, then the passive texts and codes.
+    void writeSets(QXmlStreamWriter &w)
+    {
+        QList<SetOut> sets = m_sets;
+        SetOut texts{guidFor(Ids::Kind::Set, u"passive-texts"_s, u"set:passive-texts"_s),
+                     exchange::kPassiveTextsSet,
+                     {},
+                     {},
+                     {}};
+        if (const Ids::Entry *e = m_ids.find(Ids::Kind::Set, u"passive-texts"_s);
+            e && !e->name.isEmpty())
+            texts.name = e->name;
+        for (const Node *file : std::as_const(m_files)) {
+            if (file->state() & nsPassive)
+                texts.sources << sourceGuid(file);
+        }
+        SetOut codes{guidFor(Ids::Kind::Set, u"passive-codes"_s, u"set:passive-codes"_s),
+                     exchange::kPassiveCodesSet,
+                     {},
+                     {},
+                     {}};
+        if (const Ids::Entry *e = m_ids.find(Ids::Kind::Set, u"passive-codes"_s);
+            e && !e->name.isEmpty())
+            codes.name = e->name;
+        for (const auto &top : m_tree.topNode()->children()) {
+            if (!isCode(top.get()))
+                continue;
+            top->forEach([&](const Node *n) {
+                if (isCode(n) && (n->state() & nsPassive))
+                    codes.codes << codeGuid(n);
+            });
+        }
+        if (!texts.sources.isEmpty())
+            sets << texts;
+        if (!codes.codes.isEmpty())
+            sets << codes;
+        if (sets.isEmpty())
+            return;
+        w.writeStartElement(u"Sets"_s);
+        for (const SetOut &s : std::as_const(sets)) {
+            w.writeStartElement(u"Set"_s);
+            w.writeAttribute(u"guid"_s, s.guid);
+            w.writeAttribute(u"name"_s, xmlText(s.name));
+            if (!s.description.isEmpty())
+                w.writeTextElement(u"Description"_s, xmlText(s.description));
+            for (const QString &g : s.codes) {
+                w.writeEmptyElement(u"MemberCode"_s);
+                w.writeAttribute(u"targetGUID"_s, g);
+            }
+            for (const QString &g : s.sources) {
+                w.writeEmptyElement(u"MemberSource"_s);
+                w.writeAttribute(u"targetGUID"_s, g);
+            }
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+
+    bool prepareSource(Node *file, Prepared *p, QString *why)
+    {
         QString catalog;
-        if (!LoadedText::readFile(file->name(), &m_bytes, why) ||
-            !LoadedText::catalogTextOfBytes(m_bytes, file->name(), &catalog, why))
+        if (!LoadedText::readFile(file->name(), &p->bytes, why) ||
+            !LoadedText::catalogTextOfBytes(p->bytes, file->name(), &catalog, why))
             return false;
-        m_positions = TextPositions::fromCatalogText(catalog);
+        p->positions = TextPositions::fromCatalogText(catalog);
         return true;
     }
 
+    // The segments of one selection: those an import made of one selection with several
+    // codings (same span, same kept GUID), else one segment alone.
+    struct SelectionOut
+    {
+        QString keptGuid;
+        QList<Segment *> segments;
+    };
+
     void writeSource(QXmlStreamWriter &w, Node *file)
     {
-        const QString guid = m_guids->make(u"text:%1"_s.arg(file->data.id));
+        Prepared prepared = m_prepared.take(file);
+        const TextPositions &positions = prepared.positions;
+        const QString guid = sourceGuid(file);
+        const QString fileName = QFileInfo(file->name()).fileName();
         ++result.sources;
         w.writeStartElement(u"TextSource"_s);
         w.writeAttribute(u"guid"_s, guid);
-        w.writeAttribute(u"name"_s, xmlText(QFileInfo(file->name()).fileName()));
-        if (isRichText(m_bytes)) {
+        w.writeAttribute(u"name"_s, xmlText(fileName));
+        if (isRichText(prepared.bytes)) {
             w.writeAttribute(u"richTextPath"_s, u"internal://"_s + guid + u".rtf"_s);
-            m_entries.append({u"Sources/"_s + guid + u".rtf"_s, m_bytes});
+            m_entries.append({u"Sources/"_s + guid + u".rtf"_s, prepared.bytes});
         }
         w.writeAttribute(u"plainTextPath"_s, u"internal://"_s + guid + u".txt"_s);
         w.writeAttribute(u"creatingUser"_s, m_user);
-        m_entries.append({u"Sources/"_s + guid + u".txt"_s, m_positions.plainText().toUtf8()});
+        m_entries.append({u"Sources/"_s + guid + u".txt"_s, positions.plainText().toUtf8()});
 
         CatalogContext context;
         context.tree = &m_tree;
         context.projectFolder = m_paths.folder;
         context.createMissing = false;
         Catalog::OpenResult opened =
-            Catalog::openCatalog(context, file, qint32(m_positions.catalogLength()), false);
+            Catalog::openCatalog(context, file, qint32(positions.catalogLength()), false);
         if (!opened.catalog && !opened.message.isEmpty())
             result.leftOut << u"The codings of %1: %2"_s.arg(file->name(), opened.message);
         for (const QString &warning : opened.warnings)
             result.leftOut << warning;
         int inTrash = 0;
+        QList<SelectionOut> selections;
         if (opened.catalog) {
+            QHash<QString, int> byKept; // kept selection GUID + span -> index
             for (Segment *s = opened.catalog->mainSegment()->nextByBegin(); s;
                  s = s->nextByBegin()) {
                 if (!s->node() || !isCode(s->node())) {
                     ++inTrash;
                     continue;
                 }
-                const QString key = u"%1:%2"_s.arg(file->data.id).arg(s->number());
-                w.writeStartElement(u"PlainTextSelection"_s);
-                w.writeAttribute(u"guid"_s, m_guids->make(u"selection:"_s + key));
-                w.writeAttribute(u"name"_s, xmlText(s->node()->name()));
-                w.writeAttribute(u"startPosition"_s, QString::number(m_positions.toPlain(
-                                                         s->begin(), TextPositions::Side::Begin)));
-                w.writeAttribute(u"endPosition"_s, QString::number(m_positions.toPlain(
-                                                       s->end(), TextPositions::Side::End)));
-                w.writeAttribute(u"creatingUser"_s, m_user);
-                w.writeStartElement(u"Coding"_s);
-                w.writeAttribute(u"guid"_s, m_guids->make(u"coding:"_s + key));
-                w.writeAttribute(u"creatingUser"_s, m_user);
-                w.writeEmptyElement(u"CodeRef"_s);
-                w.writeAttribute(u"targetGUID"_s,
-                                 m_guids->make(u"node:%1"_s.arg(s->node()->data.id)));
-                w.writeEndElement();
-                const QString note =
-                    addNote(segmentMemoPath(m_paths.folder, file->data.id, s->number()),
-                            u"segmentmemo:"_s + key,
-                            u"Memo for segment %1 of %2"_s.arg(s->number())
-                                .arg(QFileInfo(file->name()).fileName()));
-                if (!note.isEmpty()) {
-                    w.writeEmptyElement(u"NoteRef"_s);
-                    w.writeAttribute(u"targetGUID"_s, note);
+                const QString kept =
+                    m_ids.guid(Ids::Kind::Selection, Ids::segmentKey(file->data.id, *s));
+                const QString group = u"%1 %2 %3"_s.arg(kept).arg(s->begin()).arg(s->end());
+                if (!kept.isEmpty() && byKept.contains(group)) {
+                    selections[byKept.value(group)].segments << s;
+                    continue;
                 }
-                w.writeEndElement();
-                ++result.codings;
+                if (!kept.isEmpty())
+                    byKept.insert(group, int(selections.size()));
+                selections.append(SelectionOut{kept, {s}});
             }
         }
+        for (const SelectionOut &sel : std::as_const(selections))
+            writeSelection(w, file, positions, sel);
         if (inTrash > 0)
             result.leftOut << u"%1 codings of %2 with nodes in the Trash"_s.arg(inTrash).arg(
                 file->name());
@@ -492,28 +832,76 @@ private:
             w.writeEmptyElement(u"NoteRef"_s);
             w.writeAttribute(u"targetGUID"_s, note);
         }
-        if (m_table) {
-            const int row = m_table->findRowByName(file->name());
-            for (const Variable &v : m_variables) {
-                if (row < 0)
-                    break;
-                const QVariant value = m_table->dbf().value(row, v.field);
-                if (value.isNull() || (v.type == u"Text"_s && value.toString().isEmpty()))
-                    continue;
-                w.writeStartElement(u"VariableValue"_s);
-                w.writeEmptyElement(u"VariableRef"_s);
-                w.writeAttribute(u"targetGUID"_s, v.guid);
-                if (v.type == u"Integer"_s)
-                    w.writeTextElement(u"IntegerValue"_s, QString::number(value.toLongLong()));
-                else if (v.type == u"Float"_s)
-                    w.writeTextElement(u"FloatValue"_s, QString::number(value.toDouble(), 'f'));
-                else if (v.type == u"Boolean"_s)
-                    w.writeTextElement(u"BooleanValue"_s, value.toBool() ? u"true"_s : u"false"_s);
-                else if (v.type == u"Date"_s)
-                    w.writeTextElement(u"DateValue"_s, value.toDate().toString(Qt::ISODate));
-                else
-                    w.writeTextElement(u"TextValue"_s, xmlText(value.toString()));
-                w.writeEndElement();
+        for (int k : std::as_const(m_fileVariables)) {
+            const Variable &v = m_variables[k];
+            const int row = v.table->findRowByName(file->name());
+            if (row < 0)
+                break;
+            const QVariant value = v.table->dbf().value(row, v.field);
+            if (value.isNull() || (v.type == u"Text"_s && value.toString().isEmpty()))
+                continue;
+            writeValue(w, v, value);
+        }
+        w.writeEndElement();
+    }
+
+    void writeSelection(QXmlStreamWriter &w, const Node *file, const TextPositions &positions,
+                        const SelectionOut &sel)
+    {
+        const QString fileName = QFileInfo(file->name()).fileName();
+        const Segment *first = sel.segments.first();
+        auto oldKey = [&](const Segment *s) {
+            return u"%1:%2"_s.arg(file->data.id).arg(s->number());
+        };
+        auto memoOf = [&](const Segment *s) {
+            return readMemoAt(segmentMemoPath(m_paths.folder, file->data.id, s->number()), {});
+        };
+        auto noteOf = [&](const Segment *s, const MemoRead &memo) {
+            return addNote(memo, u"segment:"_s + Ids::segmentKey(file->data.id, *s),
+                           u"segmentmemo:"_s + oldKey(s),
+                           u"Memo for segment %1 of %2"_s.arg(s->number()).arg(fileName));
+        };
+        // The memos: one note of the selection when its segments' memos are the same, else a
+        // note on each coding.
+        QList<MemoRead> memos;
+        for (const Segment *s : sel.segments)
+            memos << memoOf(s);
+        const bool oneMemo = std::all_of(memos.begin(), memos.end(), [&](const MemoRead &m) {
+            return m.exists == memos.first().exists && m.parts.text == memos.first().parts.text &&
+                   m.parts.richText == memos.first().parts.richText;
+        });
+        w.writeStartElement(u"PlainTextSelection"_s);
+        w.writeAttribute(u"guid"_s,
+                         guidFor(Ids::Kind::Selection, Ids::segmentKey(file->data.id, *first),
+                                 u"selection:"_s + oldKey(first)));
+        w.writeAttribute(u"name"_s, xmlText(first->node()->name()));
+        w.writeAttribute(u"startPosition"_s, QString::number(positions.toPlain(
+                                                 first->begin(), TextPositions::Side::Begin)));
+        w.writeAttribute(u"endPosition"_s, QString::number(positions.toPlain(
+                                               first->end(), TextPositions::Side::End)));
+        w.writeAttribute(u"creatingUser"_s, m_user);
+        for (qsizetype i = 0; i < sel.segments.size(); ++i) {
+            const Segment *s = sel.segments[i];
+            w.writeStartElement(u"Coding"_s);
+            w.writeAttribute(u"guid"_s,
+                             guidFor(Ids::Kind::Coding, Ids::segmentKey(file->data.id, *s),
+                                     u"coding:"_s + oldKey(s)));
+            w.writeAttribute(u"creatingUser"_s, m_user);
+            w.writeEmptyElement(u"CodeRef"_s);
+            w.writeAttribute(u"targetGUID"_s, codeGuid(s->node()));
+            if (!oneMemo) {
+                if (const QString note = noteOf(s, memos[i]); !note.isEmpty()) {
+                    w.writeEmptyElement(u"NoteRef"_s);
+                    w.writeAttribute(u"targetGUID"_s, note);
+                }
+            }
+            w.writeEndElement();
+            ++result.codings;
+        }
+        if (oneMemo) {
+            if (const QString note = noteOf(first, memos.first()); !note.isEmpty()) {
+                w.writeEmptyElement(u"NoteRef"_s);
+                w.writeAttribute(u"targetGUID"_s, note);
             }
         }
         w.writeEndElement();
@@ -522,13 +910,24 @@ private:
     NodeTree m_tree;
     ProjectPaths m_paths;
     std::unique_ptr<Guids> m_guids;
+    ExchangeIds m_ids;
+    QSet<QString> m_usedGuids;
+    QHash<qint32, QString> m_codeGuids;
+    QHash<qint32, QString> m_sourceGuids;
+    QHash<qint32, MemoRead> m_nodeMemos;
     QString m_user;
-    VariableTable *m_table = nullptr;
+    QString m_userName;
+    QList<Node *> m_files;
+    QHash<Node *, Prepared> m_prepared;
     QList<Variable> m_variables;
+    QList<int> m_fileVariables;
+    int m_caseColumn = -1;
+    QStringList m_caseNames;
+    QHash<QString, QList<const Node *>> m_caseTexts;
+    QList<std::pair<const Node *, QList<CaseOut>>> m_codeTables;
+    QList<SetOut> m_sets;
     QList<NoteOut> m_notes;
     QList<std::pair<QString, QByteArray>> m_entries;
-    QByteArray m_bytes;
-    TextPositions m_positions;
 };
 
 ExportResult finish(Exporter &e, const QString &path, const QByteArray &bytes)
@@ -544,10 +943,11 @@ ExportResult finish(Exporter &e, const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-ExportResult exportProjectArchive(const QString &projectFolder, const QString &archivePath)
+ExportResult exportProjectArchive(const QString &projectFolder, const QString &archivePath,
+                                  const ExportOptions &options)
 {
     Exporter e;
-    if (!e.load(projectFolder) || !e.checkCodeDepth())
+    if (!e.load(projectFolder, options.userName) || !e.checkCodeDepth())
         return e.result;
     QByteArray archive;
     if (!e.projectArchive(&archive))

@@ -3,21 +3,21 @@
 #include "core/catalog/catalog.h"
 #include "core/catalog/segmentmemo.h"
 #include "core/catalog/variabletablecounter.h"
-#include "core/exchange/projectexport.h"
+#include "core/exchange/asciinames.h"
+#include "core/exchange/exchangeids.h"
+#include "core/exchange/exchangememo.h"
+#include "core/exchange/importtables.h"
 #include "core/exchange/qdereader.h"
 #include "core/exchange/textpositions.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/atomicfile.h"
-#include "core/platform/rtf/rtfwriter.h"
 #include "core/project/projectlifecycle.h"
 #include "core/project/projectlock.h"
 #include "core/project/projectname.h"
 #include "core/project/projectpaths.h"
 #include "core/project/textfiles.h"
 #include "core/text/loadedtext.h"
-#include "core/variables/variableschema.h"
-#include "core/variables/variabletable.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,7 +28,6 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
-#include <QTextDocument>
 
 #include <optional>
 
@@ -81,57 +80,6 @@ QString fileStem(const QString &name)
     if (s.startsWith(u'.'))
         s[0] = u'_';
     return s.left(60);
-}
-
-QString colorFrom(const QString &text, bool *ok)
-{
-    static const QRegularExpression rgb(u"^#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{3})$"_s);
-    const QRegularExpressionMatch m = rgb.match(text.trimmed());
-    *ok = m.hasMatch();
-    if (!*ok)
-        return {};
-    QString hex = m.captured(1);
-    if (hex.size() == 3)
-        hex = QString(hex[0]) + hex[0] + hex[1] + hex[1] + hex[2] + hex[2];
-    return hex;
-}
-
-quint32 windowsColor(const QString &hex)
-{
-    const quint32 v = hex.toUInt(nullptr, 16);
-    return ((v >> 16) & 0xff) | (v & 0xff00) | ((v & 0xff) << 16);
-}
-
-QByteArray richTextOf(const QString &plain)
-{
-    QTextDocument doc;
-    doc.setPlainText(plain);
-    return RtfWriter::write(&doc);
-}
-
-// A variable name another program gave, made a column name: letters, digits and "_", a letter
-// first, at most 10 characters, unique without regard to case and none of the program's own.
-QString columnName(const QString &name, const QStringList &taken)
-{
-    QString s;
-    for (QChar c : name) {
-        if (c.isSpace() || c == u'-')
-            s += u'_';
-        else if ((c.unicode() < 128 && c.isLetterOrNumber()) || c == u'_')
-            s += c;
-    }
-    if (s.isEmpty() || !s[0].isLetter())
-        s.prepend(u'V');
-    s = s.left(DbfField::maxNameLength);
-    auto used = [&](const QString &n) {
-        return isBaseFieldName(n) || taken.contains(n, Qt::CaseInsensitive);
-    };
-    const QString base = s;
-    for (int k = 2; used(s); ++k) {
-        const QString suffix = QString::number(k);
-        s = base.left(DbfField::maxNameLength - int(suffix.size())) + suffix;
-    }
-    return s;
 }
 
 class Importer
@@ -216,7 +164,7 @@ private:
              {m_preferredName, m_model.name, QFileInfo(archivePath).completeBaseName(),
               u"Imported"_s}) {
             QString s;
-            for (QChar c : candidate) {
+            for (QChar c : asciiTransliteration(candidate)) {
                 if (c == u' ' || c == u'-')
                     s += u'_';
                 else if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
@@ -373,6 +321,14 @@ private:
             } else {
                 t.positionsOk = true;
             }
+            if (src.ofPdf) {
+                m_result.notCarried << u"The PDF \"%1\" itself (its text came in as %2)"_s.arg(
+                    src.pdfName, QFileInfo(t.path).fileName());
+                if (src.pdfSelections > 0)
+                    m_result.notCarried << u"%1 selections on the pages of the PDF \"%2\" (a "
+                                           u"project codes its text)"_s.arg(src.pdfSelections)
+                                               .arg(src.pdfName);
+            }
             paths->append(t.path);
             m_texts.append(std::move(t));
         }
@@ -385,61 +341,66 @@ private:
     {
         for (int index : codes) {
             const Code &c = m_model.codes[index];
-            QString name = c.name;
-            name.replace(QRegularExpression(u"[\\r\\n\\t]+"_s), u" "_s);
-            name = name.trimmed();
-            if (name.isEmpty())
-                name = u"(unnamed)"_s;
+            const QString name = codeNodeName(c.name);
             quint32 color = 0;
-            if (!c.color.isEmpty()) {
-                bool ok = false;
-                const QString hex = colorFrom(c.color, &ok);
-                if (ok)
-                    color = windowsColor(hex);
-                else
-                    m_result.notes << u"The colour \"%1\" of the code \"%2\" is no colour; the "
-                                      u"code is black."_s.arg(c.color, name);
-            }
+            if (!c.color.isEmpty() && !nodeColorOf(c.color, &color))
+                m_result.notes << u"The colour \"%1\" of the code \"%2\" is no colour; the "
+                                  u"code is black."_s.arg(c.color, name);
             Node *node = m_tree.appendChild(parent, name, 0, m_tree.takeNextNodeId(), 0, color);
             if (!c.guid.isEmpty()) {
-                if (m_codeNodes.contains(c.guid))
+                if (m_codeNodes.contains(c.guid)) {
                     m_result.notes << u"Two codes have the identifier %1; codings go to the "
                                       u"first."_s.arg(c.guid);
-                else
+                } else {
                     m_codeNodes.insert(c.guid, node);
+                    if (isValidGuid(c.guid))
+                        m_ids.set(ExchangeIds::Kind::Code, ExchangeIds::nodeKey(node->data.id),
+                                  c.guid);
+                }
             }
+            m_codeOf.append({node, &c});
             ++m_result.codes;
             makeCodes(node, c.children);
         }
     }
 
-    // The memo made of the notes noteGuids (and a description), as Rich Text; empty when there
-    // is nothing to write.
-    QByteArray memoOf(const QStringList &noteGuids, const QString &description,
+    // What a memo is made of: the description and the notes noteGuids (their text, or the
+    // one note's Rich Text when it is all there is), and the GUIDs of the notes that were found.
+    struct MemoSource
+    {
+        QString text;
+        QByteArray rich;
+        QStringList notes;
+        QStringList noteNames;
+    };
+
+    MemoSource memoOf(const QStringList &noteGuids, const QString &description,
                       const QString &owner)
     {
+        MemoSource memo;
         QList<const Note *> notes;
         for (const QString &g : noteGuids) {
-            const Note *found = nullptr;
-            for (const Note &n : std::as_const(m_model.notes)) {
-                if (n.guid == g) {
-                    found = &n;
-                    break;
-                }
-            }
+            const Note *found = m_notesByGuid.value(g);
             if (!found)
                 m_result.notCarried << u"The note %1 of %2: there is no note with that "
                                        u"identifier"_s.arg(g, owner);
-            else
+            else if (!notes.contains(found))
                 notes << found;
             m_usedNotes.insert(g);
+        }
+        for (const Note *n : std::as_const(notes)) {
+            memo.notes << n->guid;
+            memo.noteNames << (n->name.isEmpty() ? n->guid : n->name);
         }
         // One note written as Rich Text comes over as it is.
         if (notes.size() == 1 && description.isEmpty() && !notes[0]->richTextPath.isEmpty()) {
             QByteArray rich;
             QString why;
-            if (internalFile(notes[0]->richTextPath, &rich, &why) && rich.startsWith("{\\rtf"))
-                return rich;
+            if (internalFile(notes[0]->richTextPath, &rich, &why) && rich.startsWith("{\\rtf")) {
+                memo.rich = rich;
+                memo.text = notes[0]->plainContent;
+                return memo;
+            }
         }
         QStringList parts;
         if (!description.isEmpty())
@@ -458,9 +419,8 @@ private:
                 m_result.notCarried << u"The note \"%1\" of %2: %3"_s.arg(n->name, owner, why);
             }
         }
-        if (parts.isEmpty())
-            return {};
-        return richTextOf(parts.join(u"\n\n"_s));
+        memo.text = parts.join(u"\n\n"_s);
+        return memo;
     }
 
     bool writeMemo(const QString &path, const QByteArray &rich)
@@ -473,12 +433,27 @@ private:
         return true;
     }
 
-    bool nodeMemo(Node *node, const QStringList &notes, const QString &description,
-                  const QString &owner)
+    // Keeps the GUID of the note a memo came from; a memo joined from several notes keeps the
+    // first one's, and the joining is said.
+    void keepNoteGuid(const QString &key, const MemoSource &memo, const QString &owner)
     {
-        const QByteArray rich = memoOf(notes, description, owner);
+        if (memo.notes.isEmpty())
+            return;
+        if (isValidGuid(memo.notes.first()))
+            m_ids.set(ExchangeIds::Kind::Note, key, memo.notes.first());
+        if (memo.notes.size() > 1)
+            m_result.notes << u"The notes %1 of %2 are one memo."_s.arg(
+                u"\""_s + memo.noteNames.join(u"\", \""_s) + u'"', owner);
+    }
+
+    bool nodeMemo(Node *node, const MemoSource &memo, bool notCodable = false)
+    {
+        const QByteArray rich =
+            composeMemo(notCodable, memo.text, memo.rich, m_tables.entries.value(node->data.id));
         if (rich.isEmpty())
             return true;
+        keepNoteGuid(u"node:"_s + ExchangeIds::nodeKey(node->data.id), memo,
+                     u"the node \"%1\""_s.arg(node->name()));
         m_tree.setFlags(node, node->data.flags | nfMemo);
         return writeMemo(ProjectPaths::nodeMemoIn(m_paths.folder, node->data.id), rich);
     }
@@ -488,7 +463,7 @@ private:
         for (Text &t : m_texts) {
             const TextSource &src = *t.source;
             const QString label = src.name.isEmpty() ? src.guid : src.name;
-            const int count = int(src.selections.size() + src.wholeCodes.size());
+            const int count = int(src.selections.size() + src.wholeCodings.size());
             if (count == 0)
                 continue;
             if (!t.positionsOk) {
@@ -512,25 +487,49 @@ private:
                 counter.setCount(t.node->parent(), t.node->name(), cat.segmentCount());
             // One pass over the levels once the text's codings are in, not one per coding.
             std::optional<Catalog::LevelBatch> levels(std::in_place, cat);
-            auto code = [&](qint64 begin, qint64 end, const QString &guid,
-                            const QString &where) -> Segment * {
-                Node *node = codeNode(guid);
+            // Codes begin..end as coding says; the segment keeps the GUIDs of the selection and
+            // the coding, and gets the memo of their notes.
+            auto code = [&](qint64 begin, qint64 end, const Coding &coding,
+                            const Selection *selection, const QString &where) -> bool {
+                Node *node = codeNode(coding.code);
                 if (!node) {
                     m_result.notCarried << u"A coding of %1 with the code %2: there is no code "
-                                           u"with that identifier"_s.arg(where, guid);
-                    return nullptr;
+                                           u"with that identifier"_s.arg(where, coding.code);
+                    for (const QString &n : coding.notes)
+                        m_usedNotes.insert(n);
+                    return true;
                 }
                 QString error;
                 Segment *s = cat.addSegment(qint32(begin), qint32(end), node, &error);
-                if (!s)
+                if (!s) {
                     m_result.notCarried
                         << u"A coding of %1 with \"%2\": %3"_s.arg(where, node->name(), error);
-                else
-                    ++m_result.codings;
-                return s;
+                    return true;
+                }
+                ++m_result.codings;
+                const QString key = ExchangeIds::segmentKey(t.node->data.id, *s);
+                if (selection && isValidGuid(selection->guid))
+                    m_ids.set(ExchangeIds::Kind::Selection, key, selection->guid);
+                if (isValidGuid(coding.guid))
+                    m_ids.set(ExchangeIds::Kind::Coding, key, coding.guid);
+                const QStringList notes =
+                    selection ? selection->notes + coding.notes : coding.notes;
+                const QString description = selection ? selection->description : QString();
+                if (notes.isEmpty() && description.isEmpty())
+                    return true;
+                const MemoSource memo = memoOf(notes, description, where);
+                const QByteArray rich = composeMemo(false, memo.text, memo.rich, {});
+                if (rich.isEmpty())
+                    return true;
+                keepNoteGuid(u"segment:"_s + key, memo, where);
+                return writeMemo(segmentMemoPath(m_paths.folder, t.node->data.id, s->number()),
+                                 rich);
             };
-            for (const QString &guid : src.wholeCodes)
-                code(0, t.positions.catalogLength(), guid, u"the text \"%1\""_s.arg(label));
+            for (const Coding &coding : src.wholeCodings) {
+                if (!code(0, t.positions.catalogLength(), coding, nullptr,
+                          u"the text \"%1\""_s.arg(label)))
+                    return false;
+            }
             for (const Selection &sel : src.selections) {
                 const QString where =
                     u"the text \"%1\" at %2..%3"_s.arg(label).arg(sel.start).arg(sel.end);
@@ -543,7 +542,7 @@ private:
                                .arg(t.positions.plainLength());
                     continue;
                 }
-                if (sel.codes.isEmpty()) {
+                if (sel.codings.isEmpty()) {
                     m_result.notCarried << u"The selection %1 of the text \"%2\": it has no "
                                            u"code"_s.arg(sel.guid, label);
                     for (const QString &n : sel.notes)
@@ -555,14 +554,8 @@ private:
                 // break's LF, before its begin.
                 const qint64 end =
                     std::max(begin, t.positions.toCatalog(sel.end, TextPositions::Side::End));
-                QByteArray memo;
-                if (!sel.notes.isEmpty() || !sel.description.isEmpty())
-                    memo = memoOf(sel.notes, sel.description, where);
-                for (const QString &guid : sel.codes) {
-                    Segment *s = code(begin, end, guid, where);
-                    if (s && !memo.isEmpty() &&
-                        !writeMemo(segmentMemoPath(m_paths.folder, t.node->data.id, s->number()),
-                                   memo))
+                for (const Coding &coding : sel.codings) {
+                    if (!code(begin, end, coding, &sel, where))
                         return false;
                 }
             }
@@ -570,119 +563,6 @@ private:
             QString error;
             if (cat.writeCatalog(&error) < 0)
                 return fail(Catalog::writeFailedCaption() + u": "_s + error);
-        }
-        return true;
-    }
-
-    QString valueText(const VarValue &v, bool *isInteger, qint64 *integer)
-    {
-        *isInteger = false;
-        if (v.kind == u"IntegerValue"_s) {
-            bool ok = false;
-            *integer = v.value.trimmed().toLongLong(&ok);
-            *isInteger = ok;
-        }
-        return v.value.trimmed();
-    }
-
-    bool variables()
-    {
-        // Values per text: a text's own, then those of the cases it belongs to.
-        QHash<QString, QList<VarValue>> byText;
-        for (const Text &t : std::as_const(m_texts))
-            byText[t.source->guid] = t.source->values;
-        for (const Case &c : std::as_const(m_model.cases)) {
-            if (c.values.isEmpty())
-                continue;
-            int reached = 0;
-            for (const QString &s : c.sources) {
-                if (byText.contains(s)) {
-                    byText[s] << c.values;
-                    ++reached;
-                }
-            }
-            if (reached == 0)
-                m_result.notCarried << u"The %1 variable values of the case \"%2\": it has no "
-                                       u"text of the project"_s.arg(c.values.size())
-                                           .arg(c.name);
-        }
-        VariableTable *table = variableTable(m_tree.filesNode());
-        if (!table)
-            return fail(u"The new project has no files table."_s);
-        QStringList names;
-        QStringList sizes;
-        QHash<QString, int> column; // variable guid -> index in names
-        for (const Variable &v : std::as_const(m_model.variables)) {
-            if (v.guid.isEmpty() || column.contains(v.guid))
-                continue;
-            int longest = 0;
-            for (const Text &t : std::as_const(m_texts)) {
-                for (const VarValue &val : byText.value(t.source->guid)) {
-                    if (val.variable == v.guid) {
-                        longest = std::max(longest, int(val.value.trimmed().size()));
-                    }
-                }
-            }
-            const QString name = columnName(v.name, names);
-            if (name != v.name)
-                m_result.notes << u"The variable \"%1\" is the column %2."_s.arg(v.name, name);
-            if (v.type != u"Integer"_s && v.type != u"Text"_s)
-                m_result.notes << u"The variable \"%1\" (%2) is kept as text."_s.arg(v.name,
-                                                                                     v.type);
-            column.insert(v.guid, int(names.size()));
-            names << name;
-            sizes << (v.type == u"Integer"_s
-                          ? u"0"_s
-                          : QString::number(std::clamp(longest, 1, DbfField::maxStringSize)));
-        }
-        if (names.size() > maxVariableTableFields - baseFieldCount)
-            return fail(
-                u"The archive has %1 variables, more than a table can hold."_s.arg(names.size()));
-        QString error;
-        if (!names.isEmpty() && !addVariables(*table, names, sizes, m_paths.folder, &error))
-            return fail(error);
-        for (const Text &t : std::as_const(m_texts)) {
-            const int row = table->findRowByName(t.path);
-            const QString label = t.source->name.isEmpty() ? t.source->guid : t.source->name;
-            QVariantMap values;
-            for (const VarValue &val : byText.value(t.source->guid)) {
-                const int k = column.value(val.variable, -1);
-                if (k < 0) {
-                    m_result.notCarried
-                        << u"A value of the text \"%1\" for the variable %2: "
-                           u"there is no variable with that identifier"_s.arg(label, val.variable);
-                    continue;
-                }
-                bool isInteger = false;
-                qint64 integer = 0;
-                const QString text = valueText(val, &isInteger, &integer);
-                QVariant value;
-                if (sizes[k] == u"0"_s) {
-                    if (!isInteger || integer < INT_MIN || integer > INT_MAX) {
-                        m_result.notCarried << u"The value \"%1\" of \"%2\" for the text \"%3\": "
-                                               u"it is no whole number a column can hold"_s.arg(
-                                                   text, names[k], label);
-                        continue;
-                    }
-                    value = int(integer);
-                } else {
-                    value = text.left(DbfField::maxStringSize);
-                    if (text.size() > DbfField::maxStringSize)
-                        m_result.notCarried << u"The end of the value of \"%1\" for the text "
-                                               u"\"%2\" beyond %3 characters"_s.arg(names[k], label)
-                                                   .arg(DbfField::maxStringSize);
-                }
-                QString why;
-                if (!table->dbf().checkValue(names[k], value, &why)) {
-                    m_result.notCarried
-                        << u"The value \"%1\" of \"%2\" for the text \"%3\": %4"_s.arg(
-                               text, names[k], label, why);
-                    continue;
-                }
-                values.insert(names[k], value);
-            }
-            if (row >= 0 && !values.isEmpty() && !table->dbf().updateRow(row, values))
-                return fail(table->dbf().errorString());
         }
         return true;
     }
@@ -717,35 +597,74 @@ private:
         if (!made.ok)
             return fail(made.message.section(u"\n\n"_s, 0, 0));
         const QList<Node *> files = textFileNodes(m_tree);
-        for (qsizetype i = 0; i < m_texts.size() && i < files.size(); ++i)
-            m_texts[i].node = files[i];
+        QHash<QString, Node *> textNodes;
+        for (qsizetype i = 0; i < m_texts.size() && i < files.size(); ++i) {
+            Text &t = m_texts[i];
+            t.node = files[i];
+            if (t.source->guid.isEmpty() || textNodes.contains(t.source->guid))
+                continue;
+            textNodes.insert(t.source->guid, t.node);
+            if (isValidGuid(t.source->guid))
+                m_ids.set(ExchangeIds::Kind::Source, ExchangeIds::nodeKey(t.node->data.id),
+                          t.source->guid);
+        }
         m_result.texts = int(m_texts.size());
+        for (const Note &n : std::as_const(m_model.notes)) {
+            if (!n.guid.isEmpty() && !m_notesByGuid.contains(n.guid))
+                m_notesByGuid.insert(n.guid, &n);
+        }
         makeCodes(m_tree.topNode(), m_model.topCodes);
 
         VariableTableCounter counter(m_paths.folder);
         if (!codeTexts(counter))
             return false;
-        for (const Code &c : std::as_const(m_model.codes)) {
-            if (Node *node = codeNode(c.guid);
-                node && !nodeMemo(node, c.notes, c.description, u"the code \"%1\""_s.arg(c.name)))
+        m_tables.model = &m_model;
+        m_tables.tree = &m_tree;
+        m_tables.projectFolder = m_paths.folder;
+        m_tables.texts = textNodes;
+        m_tables.codes = m_codeNodes;
+        m_tables.ids = &m_ids;
+        const bool tablesMade = importTables(m_tables);
+        m_result.notCarried << m_tables.notCarried;
+        m_result.notes << m_tables.notes;
+        if (!tablesMade)
+            return fail(m_tables.error);
+        for (const auto &[node, code] : std::as_const(m_codeOf)) {
+            const Code &c = *code;
+            if (!nodeMemo(node, memoOf(c.notes, c.description, u"the code \"%1\""_s.arg(c.name)),
+                          !c.codable))
                 return false;
         }
         for (const Text &t : std::as_const(m_texts)) {
-            if (!nodeMemo(t.node, t.source->notes, t.source->description,
-                          u"the text \"%1\""_s.arg(t.source->name)))
+            if (!nodeMemo(t.node, memoOf(t.source->notes, t.source->description,
+                                         u"the text \"%1\""_s.arg(t.source->name))))
                 return false;
         }
-        if (!nodeMemo(m_tree.topNode(), m_model.projectNotes, m_model.description,
-                      u"the project"_s))
+        if (!nodeMemo(m_tree.topNode(),
+                      memoOf(m_model.projectNotes, m_model.description, u"the project"_s)))
             return false;
+        if (!nodeMemo(m_tree.filesNode(), MemoSource{}))
+            return false;
+        for (const Set &set : std::as_const(m_model.sets)) {
+            for (const QString &n : set.notes)
+                m_usedNotes.insert(n); // listed with their set
+        }
         for (const Note &n : std::as_const(m_model.notes)) {
             if (!m_usedNotes.contains(n.guid))
                 m_result.notCarried
                     << u"The note \"%1\": nothing in the project refers to it"_s.arg(
                            n.name.isEmpty() ? n.guid : n.name);
         }
-        if (!variables())
-            return false;
+        if (!m_model.users.isEmpty()) {
+            QStringList names;
+            for (const User &u : std::as_const(m_model.users))
+                names << u'"' + (u.name.isEmpty() ? u.guid : u.name) + u'"';
+            m_result.notCarried << u"The users %1 (a project keeps no users: what they made is "
+                                   u"the project's own)"_s.arg(names.join(u", "_s));
+        }
+        QString why;
+        if (!m_ids.isEmpty() && !m_ids.write(ExchangeIds::pathFor(m_paths), &why))
+            return fail(why);
         const NodeFileResult written = writeNodeFile(m_tree, m_paths.nodeFile());
         if (!written.ok)
             return fail(written.message.section(u"\n\n"_s, 0, 0));
@@ -784,10 +703,38 @@ private:
     NodeTree m_tree;
     ProjectPaths m_paths;
     QHash<QString, Node *> m_codeNodes;
+    QList<std::pair<Node *, const Code *>> m_codeOf;
+    QHash<QString, const Note *> m_notesByGuid;
     QSet<QString> m_usedNotes;
+    ExchangeIds m_ids;
+    TableImport m_tables;
 };
 
 } // namespace
+
+QString exchange::codeNodeName(const QString &name)
+{
+    static const QRegularExpression breaks(u"[\\r\\n\\t]+"_s);
+    QString s = name;
+    s.replace(breaks, u" "_s);
+    s = s.trimmed();
+    return s.isEmpty() ? u"(unnamed)"_s : s;
+}
+
+bool exchange::nodeColorOf(const QString &text, quint32 *color)
+{
+    static const QRegularExpression rgb(u"^#([0-9A-Fa-f]{6}|[0-9A-Fa-f]{3})$"_s);
+    const QRegularExpressionMatch m = rgb.match(text.trimmed());
+    if (!m.hasMatch())
+        return false;
+    QString hex = m.captured(1);
+    if (hex.size() == 3)
+        hex = QString(hex[0]) + hex[0] + hex[1] + hex[1] + hex[2] + hex[2];
+    const quint32 v = hex.toUInt(nullptr, 16);
+    // A node keeps its colour as blue, green, red from the high byte down.
+    *color = ((v >> 16) & 0xff) | (v & 0xff00) | ((v & 0xff) << 16);
+    return true;
+}
 
 ImportResult importProjectArchive(const QString &archivePath, const QString &parentFolder,
                                   const ImportLimits &limits, const QString &preferredName)

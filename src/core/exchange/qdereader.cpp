@@ -1,6 +1,9 @@
 #include "core/exchange/qdereader.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -18,17 +21,8 @@ public:
     bool read(Project *m, QString *error)
     {
         m_model = m;
-        if (!m_xml.readNextStartElement()) {
-            *error = describeError(u"it holds no element"_s);
+        if (!readRoot(u"Project"_s, kProjectNamespace, error))
             return false;
-        }
-        if (m_xml.name() != u"Project"_s || m_xml.namespaceUri() != kProjectNamespace) {
-            *error =
-                u"project.qde is no exchange project: its first element is \"%1\" in the "
-                u"namespace \"%2\", not \"Project\" in \"%3\"."_s.arg(
-                    m_xml.name().toString(), m_xml.namespaceUri().toString(), kProjectNamespace);
-            return false;
-        }
         m->name = attr(u"name"_s);
         while (m_xml.readNextStartElement()) {
             const QStringView n = m_xml.name();
@@ -46,11 +40,55 @@ public:
                 m->description = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
             else if (n == u"NoteRef"_s)
                 m->projectNotes << refOf();
-            else if (n == u"Links"_s || n == u"Sets"_s || n == u"Graphs"_s)
+            else if (n == u"Sets"_s)
+                readSets();
+            else if (n == u"Users"_s)
+                readUsers();
+            else if (n == u"Links"_s || n == u"Graphs"_s)
                 countChildren(n.toString());
             else
-                m_xml.skipCurrentElement(); // Users: a project keeps no users
+                m_xml.skipCurrentElement();
         }
+        return finish(error);
+    }
+
+    bool readCodebook(Project *m, QString *error)
+    {
+        m_model = m;
+        m_document = u"The codebook"_s;
+        if (!readRoot(u"CodeBook"_s, kCodebookNamespace, error))
+            return false;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == u"Codes"_s)
+                readCodes();
+            else if (m_xml.name() == u"Sets"_s)
+                readSets();
+            else
+                m_xml.skipCurrentElement();
+        }
+        return finish(error);
+    }
+
+private:
+    // Reads up to the document's first element, which must be name in the namespace ns.
+    bool readRoot(const QString &name, const QString &ns, QString *error)
+    {
+        if (!m_xml.readNextStartElement()) {
+            *error = describeError(u"it holds no element"_s);
+            return false;
+        }
+        if (m_xml.name() != name || m_xml.namespaceUri() != ns) {
+            *error = u"%1 is no exchange %2: its first element is \"%3\" in the namespace "
+                     u"\"%4\", not \"%5\" in \"%6\"."_s.arg(
+                         m_document, name == u"Project"_s ? u"project"_s : u"codebook"_s,
+                         m_xml.name().toString(), m_xml.namespaceUri().toString(), name, ns);
+            return false;
+        }
+        return true;
+    }
+
+    bool finish(QString *error)
+    {
         if (m_xml.hasError()) {
             *error = describeError(m_xml.errorString());
             return false;
@@ -58,10 +96,10 @@ public:
         return true;
     }
 
-private:
     QString describeError(const QString &what) const
     {
-        return u"project.qde cannot be read (line %1, column %2): %3"_s.arg(m_xml.lineNumber())
+        return u"%1 cannot be read (line %2, column %3): %4"_s.arg(m_document)
+            .arg(m_xml.lineNumber())
             .arg(m_xml.columnNumber())
             .arg(what);
     }
@@ -70,12 +108,12 @@ private:
 
     QString refOf()
     {
-        const QString target = attr(u"targetGUID"_s).toLower().remove(u'{').remove(u'}');
+        const QString target = guidKey(attr(u"targetGUID"_s));
         m_xml.skipCurrentElement();
         return target;
     }
 
-    static QString guidOf(const QString &g) { return g.toLower().remove(u'{').remove(u'}'); }
+    static QString guidOf(const QString &g) { return guidKey(g); }
 
     void countChildren(const QString &what)
     {
@@ -92,16 +130,20 @@ private:
     void readCodeBook()
     {
         while (m_xml.readNextStartElement()) {
-            if (m_xml.name() == u"Codes"_s) {
-                while (m_xml.readNextStartElement()) {
-                    if (m_xml.name() != u"Code"_s)
-                        m_xml.skipCurrentElement();
-                    else if (const int code = readCode(); code >= 0)
-                        m_model->topCodes << code;
-                }
-            } else {
+            if (m_xml.name() == u"Codes"_s)
+                readCodes();
+            else
                 m_xml.skipCurrentElement();
-            }
+        }
+    }
+
+    void readCodes()
+    {
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() != u"Code"_s)
+                m_xml.skipCurrentElement();
+            else if (const int code = readCode(); code >= 0)
+                m_model->topCodes << code;
         }
     }
 
@@ -116,6 +158,8 @@ private:
         c.guid = guidOf(attr(u"guid"_s));
         c.name = attr(u"name"_s);
         c.color = attr(u"color"_s);
+        const QString codable = attr(u"isCodable"_s).trimmed();
+        c.codable = codable != u"false"_s && codable != u"0"_s;
         QList<int> children;
         while (m_xml.readNextStartElement()) {
             const QStringView n = m_xml.name();
@@ -139,11 +183,18 @@ private:
     void readVariables()
     {
         while (m_xml.readNextStartElement()) {
-            if (m_xml.name() == u"Variable"_s) {
-                Variable v{guidOf(attr(u"guid"_s)), attr(u"name"_s), attr(u"typeOfVariable"_s)};
-                m_model->variables << v;
+            if (m_xml.name() != u"Variable"_s) {
+                m_xml.skipCurrentElement();
+                continue;
             }
-            m_xml.skipCurrentElement();
+            Variable v{guidOf(attr(u"guid"_s)), attr(u"name"_s), attr(u"typeOfVariable"_s), {}};
+            while (m_xml.readNextStartElement()) {
+                if (m_xml.name() == u"Description"_s)
+                    v.description = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                else
+                    m_xml.skipCurrentElement();
+            }
+            m_model->variables << v;
         }
     }
 
@@ -169,24 +220,23 @@ private:
                 continue;
             }
             Case c;
+            c.guid = guidOf(attr(u"guid"_s));
             c.name = attr(u"name"_s);
-            int refs = 0;
             while (m_xml.readNextStartElement()) {
                 const QStringView n = m_xml.name();
-                if (n == u"VariableValue"_s) {
+                if (n == u"VariableValue"_s)
                     c.values << readValue();
-                } else if (n == u"SourceRef"_s) {
+                else if (n == u"SourceRef"_s)
                     c.sources << refOf();
-                } else {
-                    if (n == u"CodeRef"_s || n == u"SelectionRef"_s)
-                        ++refs;
+                else if (n == u"CodeRef"_s)
+                    c.codes << refOf();
+                else if (n == u"SelectionRef"_s)
+                    c.selections << refOf();
+                else if (n == u"Description"_s)
+                    c.description = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                else
                     m_xml.skipCurrentElement();
-                }
             }
-            if (refs > 0)
-                m_model->unsupported
-                    << u"%1 code or selection references of the case \"%2\""_s.arg(refs).arg(
-                           c.name);
             m_model->cases << c;
         }
     }
@@ -195,7 +245,9 @@ private:
     {
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == u"TextSource"_s) {
-                readTextSource();
+                m_model->texts << readTextSource();
+            } else if (m_xml.name() == u"PDFSource"_s) {
+                readPdfSource();
             } else {
                 m_model->unsupported
                     << u"%1 \"%2\" with its selections and codings (a project "
@@ -205,7 +257,58 @@ private:
         }
     }
 
-    void readTextSource()
+    // A PDF whose text representation the archive holds comes in as that text, with the PDF's
+    // own codings, notes and values; its selections on the pages are counted.
+    void readPdfSource()
+    {
+        const QString name = attr(u"name"_s);
+        const QString guid = guidOf(attr(u"guid"_s));
+        TextSource pdf;
+        std::optional<TextSource> text;
+        int pageSelections = 0;
+        while (m_xml.readNextStartElement()) {
+            const QStringView n = m_xml.name();
+            if (n == u"Representation"_s && !text)
+                text = readTextSource();
+            else if (n == u"PDFSelection"_s) {
+                ++pageSelections;
+                m_xml.skipCurrentElement();
+            } else if (n == u"Description"_s)
+                pdf.description = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            else if (n == u"Coding"_s)
+                pdf.wholeCodings << readCoding();
+            else if (n == u"NoteRef"_s)
+                pdf.notes << refOf();
+            else if (n == u"VariableValue"_s)
+                pdf.values << readValue();
+            else
+                m_xml.skipCurrentElement();
+        }
+        if (!text || (!text->hasPlainContent && text->plainTextPath.isEmpty())) {
+            m_model->unsupported << u"PDFSource \"%1\" with its selections and codings (a "
+                                    u"project holds texts only, and the archive has no text "
+                                    u"of it)"_s.arg(name);
+            return;
+        }
+        TextSource t = *text;
+        t.ofPdf = true;
+        t.pdfName = name;
+        t.pdfSelections = pageSelections;
+        if (!name.isEmpty())
+            t.name = name;
+        if (t.guid.isEmpty())
+            t.guid = guid;
+        if (t.description.isEmpty())
+            t.description = pdf.description;
+        else if (!pdf.description.isEmpty())
+            t.description = pdf.description + u"\n\n"_s + t.description;
+        t.wholeCodings = pdf.wholeCodings + t.wholeCodings;
+        t.notes = pdf.notes + t.notes;
+        t.values = pdf.values + t.values;
+        m_model->texts << t;
+    }
+
+    TextSource readTextSource()
     {
         TextSource t;
         t.guid = guidOf(attr(u"guid"_s));
@@ -222,7 +325,7 @@ private:
             } else if (n == u"PlainTextSelection"_s) {
                 t.selections << readSelection();
             } else if (n == u"Coding"_s) {
-                t.wholeCodes << readCoding();
+                t.wholeCodings << readCoding();
             } else if (n == u"NoteRef"_s) {
                 t.notes << refOf();
             } else if (n == u"VariableValue"_s) {
@@ -231,19 +334,22 @@ private:
                 m_xml.skipCurrentElement();
             }
         }
-        m_model->texts << t;
+        return t;
     }
 
-    QString readCoding()
+    Coding readCoding()
     {
-        QString code;
+        Coding c;
+        c.guid = guidOf(attr(u"guid"_s));
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == u"CodeRef"_s)
-                code = refOf();
+                c.code = refOf();
+            else if (m_xml.name() == u"NoteRef"_s)
+                c.notes << refOf();
             else
                 m_xml.skipCurrentElement();
         }
-        return code;
+        return c;
     }
 
     Selection readSelection()
@@ -259,7 +365,7 @@ private:
         while (m_xml.readNextStartElement()) {
             const QStringView n = m_xml.name();
             if (n == u"Coding"_s)
-                s.codes << readCoding();
+                s.codings << readCoding();
             else if (n == u"NoteRef"_s)
                 s.notes << refOf();
             else if (n == u"Description"_s)
@@ -293,16 +399,81 @@ private:
         }
     }
 
+    // A member of a set: in a project by targetGUID, in a codebook by guid.
+    QString memberOf()
+    {
+        QString target = attr(u"targetGUID"_s);
+        if (target.isEmpty())
+            target = attr(u"guid"_s);
+        m_xml.skipCurrentElement();
+        return guidOf(target);
+    }
+
+    void readSets()
+    {
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() != u"Set"_s) {
+                m_xml.skipCurrentElement();
+                continue;
+            }
+            Set set;
+            set.guid = guidOf(attr(u"guid"_s));
+            set.name = attr(u"name"_s);
+            while (m_xml.readNextStartElement()) {
+                const QStringView n = m_xml.name();
+                if (n == u"MemberCode"_s)
+                    set.codes << memberOf();
+                else if (n == u"MemberSource"_s)
+                    set.sources << memberOf();
+                else if (n == u"MemberNote"_s)
+                    set.notes << memberOf();
+                else if (n == u"Description"_s)
+                    set.description = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                else
+                    m_xml.skipCurrentElement();
+            }
+            m_model->sets << set;
+        }
+    }
+
+    void readUsers()
+    {
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == u"User"_s)
+                m_model->users << User{guidOf(attr(u"guid"_s)), attr(u"name"_s)};
+            m_xml.skipCurrentElement();
+        }
+    }
+
     QXmlStreamReader m_xml;
     Project *m_model = nullptr;
+    QString m_document = u"project.qde"_s;
 };
 
 } // namespace
+
+QString guidKey(const QString &text)
+{
+    return text.trimmed().toLower().remove(u'{').remove(u'}');
+}
+
+bool isValidGuid(const QString &key)
+{
+    static const QRegularExpression guid(
+        u"^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"_s);
+    return guid.match(key).hasMatch();
+}
 
 bool readProjectXml(const QByteArray &xml, Project *project, QString *error)
 {
     QdeReader reader(xml);
     return reader.read(project, error);
+}
+
+bool readCodebookXml(const QByteArray &xml, Project *codebook, QString *error)
+{
+    QdeReader reader(xml);
+    return reader.readCodebook(codebook, error);
 }
 
 } // namespace exchange

@@ -13,4 +13,8 @@ namespace exchange {
 // maxCodeDepth levels deep.
 bool readProjectXml(const QByteArray &xml, Project *project, QString *error);
 
+// Reads an exchange codebook (.qdc) into *codebook: its codes (codes, topCodes) and sets; the
+// other members stay empty. False, with *error, as for a project.
+bool readCodebookXml(const QByteArray &xml, Project *codebook, QString *error);
+
 } // namespace exchange

@@ -76,3 +76,23 @@ bool SettingsStore::setSegmentAgreementPercent(double percent)
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }
+
+QString SettingsStore::exchangeUserName() const
+{
+    m_settings->beginGroup(u"Exchange"_s);
+    const QString name = m_settings->value(u"UserName"_s).toString().trimmed();
+    m_settings->endGroup();
+    return name;
+}
+
+bool SettingsStore::setExchangeUserName(const QString &name)
+{
+    m_settings->beginGroup(u"Exchange"_s);
+    if (name.trimmed().isEmpty())
+        m_settings->remove(u"UserName"_s);
+    else
+        m_settings->setValue(u"UserName"_s, name.trimmed());
+    m_settings->endGroup();
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}

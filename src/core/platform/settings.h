@@ -41,6 +41,10 @@ public:
     // the group "Analysis" (above 0 and at most 100), else 90.
     double segmentAgreementPercent() const;
     bool setSegmentAgreementPercent(double percent);
+    // The name written as the user into exchange files: the value "UserName" of the group
+    // "Exchange", as the user set it in Options; empty when none was set.
+    QString exchangeUserName() const;
+    bool setExchangeUserName(const QString &name);
 
 private:
     std::unique_ptr<QSettings> m_settings;

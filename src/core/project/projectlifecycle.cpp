@@ -5,6 +5,7 @@
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/dbase/dbftable.h"
+#include "core/platform/office/officereader.h"
 #include "core/project/projectname.h"
 #include "core/variables/variabletable.h"
 
@@ -397,9 +398,10 @@ QStringList crossCheckProject(NodeTree &tree, const QString &folder)
                 QFile f(text.filePath());
                 if (f.open(QIODevice::ReadOnly)) {
                     const QByteArray head = f.read(8192);
-                    // Text in UTF-16 has zero bytes too, behind its byte-order mark.
+                    // Text in UTF-16 has zero bytes too, behind its byte-order mark, and so do
+                    // Word and OpenDocument files (whose loading says what is wrong with one).
                     const bool utf16 = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
-                    if (!utf16 && head.contains('\0'))
+                    if (!utf16 && !OfficeReader::isPackage(head) && head.contains('\0'))
                         messages << u"The text file "_s + QDir::toNativeSeparators(c->name()) +
                                         u" holds no text (it has zero bytes, as a program or "
                                         u"picture does): perhaps another file was saved under "

@@ -5,6 +5,7 @@
 #include "core/catalog/segmentmemo.h"
 #include "core/nodes/nodetree.h"
 #include "core/platform/datetext.h"
+#include "core/platform/office/officereader.h"
 #include "core/project/projectsession.h"
 #include "core/retrieval/textblockset.h"
 #include "core/text/loadedtext.h"
@@ -279,7 +280,10 @@ bool Run::file(Node *f)
 bool Run::loadText(const QString &path)
 {
     QFile file(path);
-    m_plain = file.open(QIODevice::ReadOnly) && !file.peek(5).startsWith("{\\rtf");
+    // Rich Text, Word and OpenDocument texts are loaded as documents, for their formatting.
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray head = opened ? file.peek(8) : QByteArray();
+    m_plain = opened && !head.startsWith("{\\rtf") && !OfficeReader::isPackage(head);
     file.close();
     QString error;
     const bool loaded =

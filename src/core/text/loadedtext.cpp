@@ -1,7 +1,9 @@
 #include "core/text/loadedtext.h"
 
 #include "core/platform/codepage.h"
+#include "core/platform/office/officereader.h"
 #include "core/platform/rtf/rtfreader.h"
+#include "core/text/textfilebytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +48,12 @@ QString rtfProblem(const RtfReader &reader, const QString &name)
 {
     if (reader.status() == RtfReader::Status::Ok || reader.status() == RtfReader::Status::Truncated)
         return QString();
+    return name.isEmpty() ? reader.errorString() : u"%1: %2"_s.arg(name, reader.errorString());
+}
+
+// Why a Word or OpenDocument file just read cannot be used, naming the file.
+QString officeProblem(const OfficeReader &reader, const QString &name)
+{
     return name.isEmpty() ? reader.errorString() : u"%1: %2"_s.arg(name, reader.errorString());
 }
 
@@ -137,63 +145,7 @@ QString catalogTextFrom(QStringView text, std::vector<int> *breaks)
     return out;
 }
 
-qint64 g_sizeLimit = LoadedText::defaultSizeLimit;
-
-QString megabytes(qint64 bytes)
-{
-    return QString::number(double(bytes) / double(1 << 20), 'f', 1) + u" MB"_s;
-}
-
-bool readBoundedFile(const QString &path, QByteArray *bytes, QString *error)
-{
-    // A FIFO would block for ever and a device never end: only plain files are texts.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        *error = u"Cannot read the text file %1: it is not a regular file"_s.arg(path);
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = u"Cannot read the text file %1: %2"_s.arg(path, file.errorString());
-        return false;
-    }
-    if (!file.isSequential() && file.size() > g_sizeLimit) {
-        *error = u"Cannot read the text file %1: it is %2, more than the %3 a text may have "
-                 u"(the setting \"MaxTextMB\")"_s.arg(path, megabytes(file.size()),
-                                                      megabytes(g_sizeLimit));
-        return false;
-    }
-    // The limit holds for a file that grows while it is read, too. A read asks for a buffer of
-    // the size it is given: the file's size (and a byte to see it grow), not the limit.
-    const qint64 size = file.isSequential() ? 0 : file.size();
-    *bytes = file.read(std::min(size, g_sizeLimit) + 1);
-    if (bytes->size() > size && bytes->size() <= g_sizeLimit &&
-        file.error() == QFileDevice::NoError)
-        bytes->append(file.read(g_sizeLimit + 1 - bytes->size()));
-    if (file.error() != QFileDevice::NoError) {
-        *error = u"Cannot read the text file %1: %2"_s.arg(path, file.errorString());
-        return false;
-    }
-    if (bytes->size() > g_sizeLimit) {
-        bytes->clear();
-        *error = u"Cannot read the text file %1: it is more than the %2 a text may have (the "
-                 u"setting \"MaxTextMB\")"_s.arg(path, megabytes(g_sizeLimit));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
-
-qint64 LoadedText::sizeLimit()
-{
-    return g_sizeLimit;
-}
-
-void LoadedText::setSizeLimit(qint64 bytes)
-{
-    g_sizeLimit = bytes > 0 ? bytes : defaultSizeLimit;
-}
 
 LoadedText::LoadedText() : m_document(std::make_unique<QTextDocument>())
 {
@@ -210,6 +162,7 @@ void LoadedText::clear()
     m_catalogBreaks.clear();
     m_documentLength = 0;
     m_richText = false;
+    m_format = Format::PlainText;
     m_error.clear();
     m_warning.clear();
 }
@@ -218,7 +171,7 @@ bool LoadedText::load(const QString &path)
 {
     clear();
     QByteArray bytes;
-    if (!readBoundedFile(path, &bytes, &m_error))
+    if (!readTextFileBytes(path, &bytes, &m_error))
         return false;
     return loadBytes(bytes, path);
 }
@@ -226,8 +179,24 @@ bool LoadedText::load(const QString &path)
 bool LoadedText::loadBytes(const QByteArray &bytes, const QString &name)
 {
     clear();
+    if (OfficeReader::isPackage(bytes)) {
+        OfficeReader reader;
+        reader.setTextLimit(sizeLimit());
+        if (!reader.read(bytes, m_document.get())) {
+            const QString problem = officeProblem(reader, name);
+            clear();
+            m_error = problem;
+            return false;
+        }
+        m_format =
+            reader.format() == OfficeReader::Format::Word ? Format::Word : Format::OpenDocument;
+        m_document->setModified(false);
+        buildCatalog(m_document->toRawText());
+        return true;
+    }
     if (isRtf(bytes)) {
         m_richText = true;
+        m_format = Format::RichText;
         RtfReader reader;
         reader.read(bytes, m_document.get());
         if (const QString problem = rtfProblem(reader, name); !problem.isEmpty()) {
@@ -281,7 +250,7 @@ int LoadedText::toCatalog(int documentPos) const
 bool LoadedText::readFile(const QString &path, QByteArray *bytes, QString *error)
 {
     QString message;
-    const bool ok = readBoundedFile(path, bytes, &message);
+    const bool ok = readTextFileBytes(path, bytes, &message);
     if (!ok && error)
         *error = message;
     return ok;
@@ -294,7 +263,7 @@ bool LoadedText::catalogTextOf(const QString &path, QString *text, QString *erro
         warning->clear();
     QString message;
     QByteArray bytes;
-    if (!readBoundedFile(path, &bytes, &message)) {
+    if (!readTextFileBytes(path, &bytes, &message)) {
         if (error)
             *error = message;
         return false;
@@ -309,6 +278,18 @@ bool LoadedText::catalogTextOfBytes(const QByteArray &bytes, const QString &name
 {
     if (warning)
         warning->clear();
+    if (OfficeReader::isPackage(bytes)) {
+        OfficeReader reader;
+        reader.setTextLimit(sizeLimit());
+        QString raw;
+        if (!reader.readText(bytes, &raw)) {
+            if (error)
+                *error = officeProblem(reader, name);
+            return false;
+        }
+        *text = catalogTextFrom(raw, nullptr);
+        return true;
+    }
     if (!isRtf(bytes)) {
         *text = catalogTextFrom(decodeBytes(bytes), nullptr);
         return true;

@@ -14,9 +14,11 @@ class QTextDocument;
 //
 // Loading: a file whose bytes start with "{\rtf" is Rich Text and goes through RtfReader (a file
 // that merely ends before its groups close is loaded with the text there is, as Word does, and
-// a warning saying so); any other file is plain text: UTF-8 when its bytes are valid UTF-8 (a
-// byte-order mark is dropped), UTF-16 when it starts with a UTF-16 byte-order mark, else
-// cp1252. In plain text CR LF, LF and CR each end a line.
+// a warning saying so); a zip archive is a Word (.docx) or OpenDocument text (.odt) document and
+// goes through OfficeReader, which refuses any other archive, as it refuses the compound files of
+// the older Office formats (.doc), with a message; any other file is plain text: UTF-8 when its
+// bytes are valid UTF-8 (a byte-order mark is dropped), UTF-16 when it starts with a UTF-16
+// byte-order mark, else cp1252. In plain text CR LF, LF and CR each end a line.
 //
 // The *catalog text* is the document's plain text with every line break, paragraph ends and
 // line separators (\line, U+2028) alike, written as the two characters CR LF, in UTF-16 units.
@@ -50,6 +52,11 @@ public:
     // does not update the catalog text: load again.
     QTextDocument *document() const { return m_document.get(); }
     bool isRichText() const { return m_richText; }
+
+    // What the file was read as. Word and OpenDocument documents are only read: the program
+    // writes Rich Text and plain text.
+    enum class Format { PlainText, RichText, Word, OpenDocument };
+    Format format() const { return m_format; }
 
     const QString &catalogText() const { return m_catalogText; }
     // The text length that catalogs use: the catalog text's length.
@@ -94,6 +101,7 @@ private:
     QString m_error;
     QString m_warning;
     bool m_richText = false;
+    Format m_format = Format::PlainText;
     // The document positions of the breaks, ascending; break i has catalog position
     // m_breaks[i] + i (its CR) and m_breaks[i] + i + 1 (its LF).
     std::vector<int> m_breaks;

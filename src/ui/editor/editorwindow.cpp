@@ -6,6 +6,7 @@
 #include "core/platform/atomicfile.h"
 #include "core/platform/codepage.h"
 #include "core/platform/freefilename.h"
+#include "core/platform/office/officereader.h"
 #include "core/platform/rtf/rtfwriter.h"
 #include "core/project/projectsession.h"
 #include "core/text/loadedtext.h"
@@ -34,6 +35,18 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A name Word or OpenDocument files go by, or an existing file that is one: the editor never
+// writes Rich Text under it.
+bool isDocumentName(const QString &path)
+{
+    static const QStringList suffixes = {u"docx"_s, u"docm"_s, u"dotx"_s, u"dotm"_s,
+                                         u"odt"_s,  u"ott"_s,  u"fodt"_s};
+    if (suffixes.contains(QFileInfo(path).suffix().toLower()))
+        return true;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && OfficeReader::isPackage(file.read(8));
+}
 
 // Points to pixels, as a single-precision value the ruler arithmetic truncates with.
 constexpr float kPtToPx = 1.3333334f;
@@ -287,6 +300,7 @@ void EditorWindow::clearText()
     m_insertFormat = QTextCharFormat();
     applyFormattingRectangle();
     m_hasLines = false;
+    m_fromDocument = false;
 }
 
 bool EditorWindow::loadFile(const QString &path)
@@ -308,6 +322,8 @@ bool EditorWindow::loadFile(const QString &path)
     m_edit->document()->clearUndoRedoStacks();
     applyFormattingRectangle();
     m_hasLines = !m_edit->document()->isEmpty();
+    m_fromDocument = text.format() == LoadedText::Format::Word ||
+                     text.format() == LoadedText::Format::OpenDocument;
     m_heldFile = path;
     setModified(false);
     return true;
@@ -331,6 +347,7 @@ bool EditorWindow::isProjectTextFile(const QString &path) const
 
 void EditorWindow::useOutputName()
 {
+    m_fromDocument = false;
     const QString name = u"Output.rtf"_s;
     nameReport(m_state.hasProject() ? m_state.projectFolder + u'/' + name : name);
 }
@@ -518,6 +535,11 @@ bool EditorWindow::saveEditorAs(const QString &name)
     QString proposed = name;
     if (proposed.isEmpty() || proposed == untitled || QFileInfo(proposed).isRelative())
         proposed = dialogFolder() + u'/' + QFileInfo(name.isEmpty() ? untitled : name).fileName();
+    if (isDocumentName(proposed)) {
+        // A Word or OpenDocument text is saved as Rich Text beside it.
+        const QFileInfo fi(proposed);
+        proposed = fi.dir().filePath(fi.completeBaseName() + u".rtf"_s);
+    }
     const QString chosen = m_ui.saveFileName(
         u"Save As"_s, proposed, u"Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt)"_s, this);
     if (chosen.isEmpty())
@@ -525,6 +547,13 @@ bool EditorWindow::saveEditorAs(const QString &name)
     QString path = chosen;
     if (QFileInfo(path).suffix().isEmpty())
         path += u".rtf"_s; // the default extension
+    if (isDocumentName(path)) {
+        m_ui.inform(u"Morla saves Rich Text (.rtf) and plain text (.txt), never Word or "
+                    u"OpenDocument files: %1 is left as it is. Choose a name that ends in "
+                    u".rtf."_s.arg(path),
+                    u"Error"_s, this);
+        return false;
+    }
     // An unchanged text is not written over the file it came from.
     if (isModified() || !sameFile(path, m_heldFile)) {
         // The save dialog asked about the name chosen in it, not about the one the extension
@@ -533,6 +562,7 @@ bool EditorWindow::saveEditorAs(const QString &name)
         if (!confirmWrite(path, bytes, path != chosen) || !writeTo(path, bytes))
             return false;
     }
+    m_fromDocument = false;
     setEditorFileName(path);
     setModified(false);
     return true;
@@ -542,6 +572,8 @@ bool EditorWindow::save()
 {
     if (m_fileName.isEmpty() || m_fileName.compare(untitled, Qt::CaseInsensitive) == 0)
         return saveEditorAs(m_fileName);
+    if (m_fromDocument)
+        return saveEditorAs(m_fileName); // a new Rich Text file: the document stays as it is
     if (!isModified())
         return true; // the file already holds the text
     const QByteArray bytes = bytesFor(m_fileName);
@@ -574,14 +606,16 @@ void EditorWindow::openFile()
         return;
     const QString path = m_ui.openFileName(
         u"Open"_s, dialogFolder(),
-        u"Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt);;All Files (*)"_s, this);
+        u"Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt);;Word and OpenDocument Files "
+        u"(*.docx *.odt);;All Files (*)"_s,
+        this);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     if (loadFile(path)) {
         setEditorFileName(path);
         m_edit->setFocus();
         setModified(false);
-        setReadOnly(false);
+        setReadOnly(m_fromDocument);
     }
 }
 
@@ -717,7 +751,7 @@ void EditorWindow::editText(Workbench &main)
             return;
         setEditorFileName(n->name());
         setModified(false);
-        readOnly = !QFileInfo(n->name()).isWritable();
+        readOnly = !QFileInfo(n->name()).isWritable() || m_fromDocument;
     }
     setReadOnly(readOnly);
     showModeless();

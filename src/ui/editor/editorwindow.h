@@ -40,9 +40,12 @@ public:
 
     // Operations the other windows call.
     void clearText();
-    // Loads a text file (Rich Text shown formatted); false and a message through the seam when
-    // it cannot be read.
+    // Loads a text file (Rich Text, Word and OpenDocument shown formatted); false and a message
+    // through the seam when it cannot be read.
     bool loadFile(const QString &path);
+    // Whether the text came from a Word or OpenDocument document: it is shown read-only, and a
+    // save writes a new Rich Text file, never the document.
+    bool isFromDocument() const { return m_fromDocument; }
     // Appends a paragraph at the end, as output (see prepareForOutput).
     void appendLine(const QString &text);
     // Before output is added: an editor that holds a text file of the open project takes the
@@ -76,9 +79,10 @@ public:
     // Offers the save dialog with name proposed; on OK saves there and takes the name. False
     // when cancelled or not saved.
     bool saveEditorAs(const QString &name);
-    // Saves to editorFileName (the save dialog for an untitled text). A text that was not
-    // changed is not written. A file the editor did not load or write itself is replaced only
-    // when the user says so.
+    // Saves to editorFileName (the save dialog for an untitled text, and with the name's
+    // ".rtf" for a text from a Word or OpenDocument document). A text that was not changed is
+    // not written. A file the editor did not load or write itself is replaced only when the
+    // user says so.
     bool save();
     // Writes the text to path (Rich Text, or plain text for a .txt name), atomically.
     bool saveTo(const QString &path, QString *error);
@@ -126,6 +130,7 @@ private:
     QString m_heldFile;              // see heldFile()
     bool m_updatingControls = false; // updatingControls
     bool m_hasLines = false;         // appendLine has added a paragraph since the last clear
+    bool m_fromDocument = false;     // the text was loaded from a Word or OpenDocument file
     QTextCharFormat m_insertFormat;  // what appended lines get, wherever the caret stands
 };
 

@@ -1,14 +1,23 @@
 #include "ui/exchange/exchangecommands.h"
 
+#include "core/exchange/codebookimport.h"
 #include "core/exchange/projectexport.h"
 #include "core/exchange/projectimport.h"
+#include "core/nodes/nodetree.h"
+#include "core/platform/settings.h"
+#include "core/project/textfiles.h"
 #include "ui/shell/interaction.h"
 #include "ui/shell/workbench.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -76,8 +85,10 @@ void exportProject(Workbench &w, bool codebook)
     ExportResult r;
     {
         WaitCursor wait;
+        ExportOptions options;
+        options.userName = w.settings().exchangeUserName();
         r = codebook ? exportCodebook(w.state().projectFolder, path)
-                     : exportProjectArchive(w.state().projectFolder, path);
+                     : exportProjectArchive(w.state().projectFolder, path, options);
     }
     if (!r.ok) {
         w.interaction().message(r.message, u"Error"_s, Interaction::Icon::Error, Interaction::Ok,
@@ -150,8 +161,78 @@ bool importProject(Workbench &w)
     return true;
 }
 
+void importCodebookIntoProject(Workbench &w)
+{
+    if (!w.state().hasProject())
+        return;
+    if (w.state().readOnly() || w.state().codingOpen) {
+        w.interaction().message(
+            w.state().readOnly() ? u"The project is open read-only: another program holds "
+                                   u"it. Nothing was changed."_s
+                                 : u"Close the coding window first; codes are added when it "
+                                   u"is closed."_s,
+            kCaption, Interaction::Icon::Information, Interaction::Ok, w.widget());
+        return;
+    }
+    // Below the selected code, or the top node when no code is selected.
+    Node *under = w.selectedNode();
+    if (!under || under->data.id == filesNodeId || isTextFileNode(under) || isInTrash(under) ||
+        under == w.state().tree.trashNode())
+        under = w.state().tree.topNode();
+    const QString path =
+        w.interaction().openFileName(u"Import codebook below \"%1\""_s.arg(under->name()),
+                                     startFolder(w), u"Codebook (*.qdc)"_s, w.widget());
+    if (path.isEmpty())
+        return;
+    CodebookImportResult r;
+    {
+        WaitCursor wait;
+        r = importCodebook(w.state().tree, w.state().paths(), under, path);
+    }
+    if (!r.ok) {
+        w.interaction().message(r.message + u"\n\nNothing was changed."_s, u"Error"_s,
+                                Interaction::Icon::Error, Interaction::Ok, w.widget());
+        return;
+    }
+    w.writeNodeFile(false);
+    QString report =
+        exchangeReport(u"%1 codes were added below \"%2\"."_s.arg(r.codes).arg(under->name()),
+                       u"Existing already:"_s, r.existing);
+    if (!r.notes.isEmpty())
+        report += u"\n\n"_s + exchangeReport(QString(), u"Changed on the way:"_s, r.notes);
+    if (!r.notCarried.isEmpty())
+        report += u"\n\n"_s + exchangeReport(QString(), u"Not carried over:"_s, r.notCarried);
+    w.interaction().message(report.trimmed(), kCaption,
+                            r.notCarried.isEmpty() ? Interaction::Icon::Information
+                                                   : Interaction::Icon::Warning,
+                            Interaction::Ok, w.widget());
+}
+
+void editExchangeUserName(Workbench &w)
+{
+    QDialog dialog(w.widget());
+    dialog.setWindowTitle(u"User name in exchange files"_s);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(u"The name written as the user into exported exchange "
+                                 u"projects (empty: \"Morla user\"):"_s));
+    auto *edit = new QLineEdit(w.settings().exchangeUserName());
+    edit->setObjectName(u"exchangeUserName"_s);
+    layout->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (w.interaction().exec(dialog) != QDialog::Accepted)
+        return;
+    if (!w.settings().setExchangeUserName(edit->text()))
+        w.interaction().message(u"The user name could not be stored in the settings."_s, u"Error"_s,
+                                Interaction::Icon::Error, Interaction::Ok, w.widget());
+}
+
 void installExchangeCommands(Workbench &w)
 {
+    w.setCommand(ActionId::ImportQdc, [&w] { importCodebookIntoProject(w); });
+    w.setCommand(ActionId::ExchangeUserName, [&w] { editExchangeUserName(w); });
     w.setCommand(ActionId::ExportQdpx, [&w] { exportProject(w, false); });
     w.setCommand(ActionId::ExportQdc, [&w] { exportProject(w, true); });
     w.setCommand(ActionId::Import, [&w] { importProject(w); });

@@ -1,6 +1,7 @@
 #include "ui/project/textfilechooser.h"
 
 #include "core/project/textfiles.h"
+#include "core/text/textfilebytes.h"
 #include "ui/project/foldercontents.h"
 #include "ui/project/folderlist.h"
 #include "ui/project/placesselector.h"
@@ -45,6 +46,8 @@ TextFileChooser::TextFileChooser(Interaction &ui, const QString &projectName, co
     m_filter->addItem(u"Rich Text Files (*.rtf)"_s, u"*.rtf"_s);
     m_filter->addItem(u"Text Files (*.txt)"_s, u"*.txt"_s);
     m_filter->addItem(u"All files (*.*)"_s, u"*"_s);
+    m_filter->addItem(u"Word Files (*.docx)"_s, u"*.docx"_s);
+    m_filter->addItem(u"OpenDocument Text Files (*.odt)"_s, u"*.odt"_s);
     m_files->setObjectName(u"FileList"_s);
     m_files->setToolTip(u"Highlight one or several files"_s);
     m_files->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -176,7 +179,7 @@ void TextFileChooser::takeEntry(QListWidgetItem *item)
     const std::unique_ptr<QListWidgetItem> taken(m_files->takeItem(row));
     const QString path = pathOf(taken.get());
     QString message;
-    if (checkTextFilePath(path, &message))
+    if (checkTextFilePath(path, &message) && checkTextFileContent(path, &message))
         m_chosen->addItem(path);
     else
         m_ui.message(message, u"Error"_s, Interaction::Icon::Error, Interaction::Cancel, this);

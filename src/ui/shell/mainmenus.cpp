@@ -84,6 +84,7 @@ void MainWindow::buildMenus()
     item(exportMenu, ActionId::ExportQdpx, u"Exchange project (.qdpx)"_s, 1170);
     item(exportMenu, ActionId::ExportQdc, u"Codebook (.qdc)"_s, 1170);
     item(project, ActionId::Import, u"&Import"_s, 1175, u"Make a project from another program's"_s);
+    item(project, ActionId::ImportQdc, u"Import codebook (.qdc)"_s, 1175);
     project->addSeparator();
     item(project, ActionId::LastProject, QString());
     QAction *sep = project->addSeparator();
@@ -128,6 +129,7 @@ void MainWindow::buildMenus()
 
     QMenu *options = makeMenu(ActionId::Options, u"&Options"_s, 5200);
     item(options, ActionId::DefaultTextFont, u"Default text font"_s, 5220);
+    item(options, ActionId::ExchangeUserName, u"User name in exchange files"_s);
     item(options, ActionId::Upgrade, u"Upgrade"_s, 6300);
 
     QAction *bar = makeAction(ActionId::Bar, u"|"_s, 0, u"Try this"_s);

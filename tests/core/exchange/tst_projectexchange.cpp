@@ -18,6 +18,7 @@
 #include "support/core/testutil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,6 +55,7 @@ struct Snapshot
     QStringList codings;   // "text begin end node"
     QStringList memos;     // "owner: bytes"
     QStringList variables; // "text column=value"
+    QStringList passive;   // names of passive nodes, texts by file name
     // "text|node|characters" of each coding, each break one LF: a coding that ends between CR
     // and LF takes in its break.
     QStringList segmentTexts;
@@ -76,6 +78,11 @@ Snapshot snapshot(const QString &folder)
             s.memos << owner + u": "_s + QString::fromLatin1(morlatest::readAll(path));
     };
     memo(u"project"_s, ProjectPaths::nodeMemoIn(paths.folder, 0));
+    memo(u"files"_s, ProjectPaths::nodeMemoIn(paths.folder, filesNodeId));
+    for (Node *n : tree.nodesInOrder()) {
+        if (n->state() & nsPassive)
+            s.passive << QFileInfo(n->name()).fileName();
+    }
     for (Node *n : tree.nodesInOrder()) {
         if (n == tree.topNode() || n->data.id == filesNodeId || isTextFileNode(n))
             continue;
@@ -225,6 +232,35 @@ QByteArray archive(const QByteArray &qde, const Entries &sources)
     return w.finish();
 }
 
+// The hand-written archive of another program (tests/data/exchange/foreign.qde) with its texts.
+QByteArray foreignArchive()
+{
+    const QByteArray qde = morlatest::readAll(morlatest::dataPath(u"exchange/foreign.qde"_s));
+    return archive(qde, {{u"Sources/d1.txt"_s, "Hallo\r\nWelt \xC3\xBC\r\nEnde"},
+                         {u"Sources/scan.txt"_s, "Scan of a page"}});
+}
+
+// The project.qde of an archive file, or empty.
+QByteArray qdeOf(const QString &archivePath)
+{
+    ZipReader zip;
+    QByteArray qde;
+    if (!zip.open(morlatest::readAll(archivePath)) || !zip.read(u"project.qde"_s, &qde))
+        return {};
+    return qde;
+}
+
+// The start tag of the element whose guid attribute is guid, or empty.
+QString elementOf(const QByteArray &qde, const QString &guid)
+{
+    const QString xml = QString::fromUtf8(qde);
+    const qsizetype at = xml.indexOf(u"guid=\""_s + guid + u'"');
+    if (at < 0)
+        return {};
+    const qsizetype start = xml.lastIndexOf(u'<', at);
+    return xml.mid(start, xml.indexOf(u'>', at) - start + 1);
+}
+
 // An archive's project.qde with one text, "interview", whose plain text is the entry
 // internal://<entry>, coded at 0..5 with the code "Place".
 QByteArray oneTextQde(const QString &entry)
@@ -287,7 +323,9 @@ private Q_SLOTS:
         QDir().mkpath(dir.filePath(u"back"_s));
         const ImportResult in = importProjectArchive(file, dir.filePath(u"back"_s));
         QVERIFY2(in.ok, qPrintable(in.message));
-        QCOMPARE(in.notCarried, QStringList());
+        // A project keeps no users: the export's one user is named, nothing else.
+        QCOMPARE(in.notCarried, QStringList{u"The users \"Morla user\" (a project keeps no users: "
+                                            u"what they made is the project's own)"_s});
         QCOMPARE(in.projectFolder, dir.filePath(u"back/Alpha.mpf"_s));
         // The Rich Text comes back as Rich Text, byte for byte.
         QCOMPARE(morlatest::readAll(dir.filePath(u"back/Alpha_texts/two.rtf"_s)), kRtf);
@@ -505,50 +543,242 @@ private Q_SLOTS:
         QCOMPARE(back.codes, depth);
     }
 
-    // An archive as another program writes it: texts with CR LF and LF, a text given inline,
-    // variables on texts and on cases, and much a project has no place for.
+    // An archive as another program writes it: texts with CR LF and LF, a text given inline, a
+    // PDF with its text, variables on texts and on cases, cases, sets, users, a code that is
+    // not codable, notes on codings, and much a project has no place for. Each element is
+    // kept or named.
     void import_foreignArchive_carriesWhatFitsAndListsTheRest()
     {
         const QByteArray qde = morlatest::readAll(morlatest::dataPath(u"exchange/foreign.qde"_s));
         QTemporaryDir dir;
         const QString file = dir.filePath(u"foreign.qdpx"_s);
-        morlatest::writeAll(
-            file, archive(qde, {{u"Sources/d1.txt"_s, "Hallo\r\nWelt \xC3\xBC\r\nEnde"}}));
+        morlatest::writeAll(file,
+                            archive(qde, {{u"Sources/d1.txt"_s, "Hallo\r\nWelt \xC3\xBC\r\nEnde"},
+                                          {u"Sources/scan.txt"_s, "Scan of a page"}}));
         const QString parent = dir.filePath(u"into"_s);
         QDir().mkpath(parent);
         const ImportResult r = importProjectArchive(file, parent);
         QVERIFY2(r.ok, qPrintable(r.message));
-        QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 (QStringList{u"Field_study_2024.mpf"_s, u"Field_study_2024_texts"_s}));
+        // "Feldstudie Gärten 2024": the letters kept in ASCII, and the user told.
+        QCOMPARE(
+            QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList{u"Feldstudie_Gaerten_2024.mpf"_s, u"Feldstudie_Gaerten_2024_texts"_s}));
+        QVERIFY(hasLine(r.notes, u"The project is named Feldstudie_Gaerten_2024."_s));
         for (const QString &entry : listing(parent))
-            QVERIFY2(entry.startsWith(u"Field_study_2024"_s), qPrintable(entry));
+            QVERIFY2(entry.startsWith(u"Feldstudie_Gaerten_2024"_s), qPrintable(entry));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  (QStringList{u"foreign.qdpx"_s, u"into"_s}));
 
-        for (const char *expected :
-             {"photo.jpg", "999", "99999999-0000-0000-0000-000000000000", "relative://away.txt",
-              "leads out of the archive", "of Links", "of Sets", "\"lonely\"", "the case \"Ann\""})
+        // What the project has no place for, by name.
+        const char *const named[] = {
+            "photo.jpg",
+            "999",
+            "99999999-0000-0000-0000-000000000000",
+            "relative://away.txt",
+            "leads out of the archive",
+            "of Links",
+            "The PDF \"scan.pdf\" itself (its text came in as scan.txt)",
+            "1 selections on the pages of the PDF \"scan.pdf\"",
+            "1 selections of the case \"Ann\"",
+            "The 1 notes in the set \"Loose\"",
+            "The set \"Loose\" of the codes \"Place\"",
+            "The users \"ann\"",
+        };
+        for (const char *expected : named)
             QVERIFY2(hasLine(r.notCarried, QLatin1StringView(expected)),
                      qPrintable(QString::fromLatin1(expected) + u" not in:\n"_s +
                                 r.notCarried.join(u"\n"_s)));
-        QCOMPARE(r.notCarried.size(), 9);
+        QVERIFY2(r.notCarried.size() == qsizetype(std::size(named)),
+                 qPrintable(r.notCarried.join(u"\n"_s)));
+        // The note in the set is named with its set, not as referred to by nothing.
+        QVERIFY(!hasLine(r.notCarried, u"lonely"_s));
 
         const Snapshot s = snapshot(r.projectFolder);
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
         QCOMPARE(s.tree, (QStringList{u"1 Place 0000ff"_s, u"2 City 80ff00"_s}));
-        QCOMPARE(s.texts, (QStringList{u"_._.._Interview 1.txt"_s, u"notes.txt"_s}));
+        QCOMPARE(s.texts, (QStringList{u"_._.._Interview 1.txt"_s, u"notes.txt"_s, u"scan.txt"_s}));
         // "Hallo" 0..5, "Welt ü" 7..13 (CR LF counts two in the file as in the catalog);
-        // "zwei" 5..9 after an LF is 6..10 in the catalog.
-        QCOMPARE(s.codings,
-                 (QStringList{u"_._.._Interview 1.txt 0 5 City"_s,
-                              u"_._.._Interview 1.txt 7 13 Place"_s, u"notes.txt 6 10 Place"_s}));
+        // "zwei" 5..9 after an LF is 6..10 in the catalog; the PDF's text is coded as well.
+        QCOMPARE(s.codings, (QStringList{u"_._.._Interview 1.txt 0 5 City"_s,
+                                         u"_._.._Interview 1.txt 7 13 Place"_s,
+                                         u"notes.txt 6 10 Place"_s, u"scan.txt 0 4 City"_s}));
+        // The code that is not codable is marked in its memo above its note.
         QVERIFY(hasLine(s.memos, u"Place: {\\rtf"_s));
-        QVERIFY(hasLine(s.memos, u"Places matter"_s));
+        const QString place = s.memos.filter(u"Place: {"_s).value(0);
+        QVERIFY(place.indexOf(u"Not codable"_s) >= 0);
+        QVERIFY(place.indexOf(u"Not codable"_s) < place.indexOf(u"Places matter"_s));
+        // A selection's note and a coding's note are the segment's memo.
         QVERIFY(hasLine(s.memos, u"_._.._Interview 1.txt 7 13 Place: {\\rtf"_s));
-        QCOMPARE(s.variables, (QStringList{u"_._.._Interview 1.txt Age_group=urban"_s,
-                                           u"_._.._Interview 1.txt Count=7"_s,
-                                           u"notes.txt Age_group="_s, u"notes.txt Count="_s}));
+        QVERIFY(s.memos.filter(u"_._.._Interview 1.txt 7 13 Place: "_s)
+                    .value(0)
+                    .contains(u"Says where"_s));
+        QVERIFY(s.memos.filter(u"_._.._Interview 1.txt 0 5 City: "_s)
+                    .value(0)
+                    .contains(u"Said twice"_s));
+        // Descriptions of a variable, a set and a case: in the memo of the files node.
+        const QString files = s.memos.filter(u"files: "_s).value(0);
+        for (const QString &entry :
+             {u"Variable Age_group: Grouped by decade"_s, u"Set Urban_site: Inside a city"_s,
+              u"Case Ann: First visit"_s, u"Case Bj"_s})
+            QVERIFY2(files.contains(entry), qPrintable(entry + u" not in "_s + files));
+        // Cases name their texts, a set marks its members, values of a case reach its texts.
+        QCOMPARE(
+            s.variables,
+            (QStringList{u"_._.._Interview 1.txt Age_group=urban"_s,
+                         u"_._.._Interview 1.txt Count=7"_s, u"_._.._Interview 1.txt Case=Ann"_s,
+                         u"_._.._Interview 1.txt Urban_site=1"_s, u"notes.txt Age_group="_s,
+                         u"notes.txt Count="_s, u"notes.txt Case=Bj\u00f6rn"_s,
+                         u"notes.txt Urban_site=0"_s, u"scan.txt Age_group="_s,
+                         u"scan.txt Count="_s, u"scan.txt Case="_s, u"scan.txt Urban_site=0"_s}));
         QVERIFY(hasLine(r.notes, u"\"Age group\" is the column Age_group"_s));
+        QVERIFY(hasLine(r.notes, u"\"Urban sites\" is the column Urban_site"_s));
+        // The set "Passive texts" makes its texts passive.
+        QCOMPARE(s.passive, QStringList{u"notes.txt"_s});
+    }
+
+    // What another program wrote goes back out under its GUIDs, with its cases, sets,
+    // descriptions and codes that are not codable; a second round trip changes nothing.
+    void roundTrip_foreignArchive_keepsGuidsAndIsStable()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"foreign.qdpx"_s);
+        morlatest::writeAll(file, foreignArchive());
+        QStringList qdes;
+        QString from = file;
+        for (int round = 1; round <= 3; ++round) {
+            const QString parent = dir.filePath(u"round%1"_s.arg(round));
+            QDir().mkpath(parent);
+            const ImportResult in = importProjectArchive(from, parent);
+            QVERIFY2(in.ok, qPrintable(in.message));
+            from = dir.filePath(u"out%1.qdpx"_s.arg(round));
+            ExportOptions options;
+            options.userName = u"Ann Example"_s;
+            const ExportResult out = exportProjectArchive(in.projectFolder, from, options);
+            QVERIFY2(out.ok, qPrintable(out.message));
+            QVERIFY2(out.leftOut.isEmpty(), qPrintable(out.leftOut.join(u"\n"_s)));
+            QVERIFY2(out.warnings.isEmpty(), qPrintable(out.warnings.join(u"\n"_s)));
+            qdes << QString::fromUtf8(qdeOf(from));
+        }
+        const QByteArray qde = qdes.first().toUtf8();
+        QCOMPARE(qdes[1], qdes[0]);
+        QCOMPARE(qdes[2], qdes[1]);
+
+        // The partner's GUIDs, each on the element it named.
+        const struct
+        {
+            const char *guid;
+            const char *element;
+        } kept[] = {
+            {"a0000000-0000-0000-0000-000000000001", "<Code "},
+            {"a0000000-0000-0000-0000-000000000002", "<Code "},
+            {"d0000000-0000-0000-0000-000000000001", "<TextSource "},
+            {"d0000000-0000-0000-0000-000000000002", "<TextSource "},
+            {"d0000000-0000-0000-0000-000000000007", "<TextSource "},
+            {"e0000000-0000-0000-0000-000000000001", "<PlainTextSelection "},
+            {"f0000000-0000-0000-0000-000000000001", "<Coding "},
+            {"a0000000-0000-0000-0000-0000000000f1", "<Note "},
+            {"a0000000-0000-0000-0000-0000000000f2", "<Note "},
+            {"b0000000-0000-0000-0000-000000000001", "<Variable "},
+            {"c0000000-0000-0000-0000-000000000001", "<Case "},
+            {"20000000-0000-0000-0000-000000000001", "<Set "},
+            {"20000000-0000-0000-0000-000000000002", "<Set "},
+        };
+        for (const auto &k : kept) {
+            const QString element = elementOf(qde, QString::fromLatin1(k.guid));
+            QVERIFY2(element.startsWith(QLatin1StringView(k.element)),
+                     qPrintable(QString::fromLatin1(k.guid) + u": "_s + element));
+        }
+        QVERIFY(elementOf(qde, u"a0000000-0000-0000-0000-000000000001"_s)
+                    .contains(u"name=\"Place\" isCodable=\"false\""_s));
+        QVERIFY(elementOf(qde, u"a0000000-0000-0000-0000-000000000002"_s)
+                    .contains(u"isCodable=\"true\""_s));
+        QVERIFY(elementOf(qde, u"b0000000-0000-0000-0000-000000000001"_s)
+                    .contains(u"name=\"Age group\""_s));
+        QVERIFY(elementOf(qde, u"20000000-0000-0000-0000-000000000001"_s)
+                    .contains(u"name=\"Urban sites\""_s));
+        QVERIFY(elementOf(qde, u"20000000-0000-0000-0000-000000000002"_s)
+                    .contains(u"name=\"Passive texts\""_s));
+        for (const char *part :
+             {"<Description>Grouped by decade</Description>",
+              "<Description>Inside a city</Description>", "<Description>First visit</Description>",
+              "<Description>Second visit</Description>", "name=\"Ann Example\"",
+              "<MemberSource targetGUID=\"d0000000-0000-0000-0000-000000000002\"/>",
+              "<SourceRef targetGUID=\"d0000000-0000-0000-0000-000000000001\"/>",
+              "<PlainTextContent>Places matter</PlainTextContent>"})
+            QVERIFY2(qde.contains(part), part);
+        // The mark of a code that is not codable is no part of its note.
+        QVERIFY(!qde.contains("Not codable"));
+        QVERIFY(!qde.contains("Morla user"));
+        if (QFileInfo::exists(QStringLiteral(MORLA_XMLLINT))) {
+            const QString complaint = validate(qde, u"Project-mrt2019.xsd"_s, dir.path());
+            QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
+        }
+    }
+
+    // The identifiers file follows the nodes: a renamed and moved code keeps its GUID, a
+    // deleted one takes its GUID with it; a missing or damaged file costs only the GUIDs.
+    void export_identifiersFile_followsNodesAndMayBeLost_data()
+    {
+        QTest::addColumn<QByteArray>("sideFile"); // "" keeps it, "-" removes it
+        QTest::addColumn<bool>("partnerGuids");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("kept") << QByteArray() << true << QString();
+        QTest::newRow("missing") << QByteArray("-") << false << QString();
+        QTest::newRow("other file") << QByteArray("hello\n") << false << u"is no such file"_s;
+        QTest::newRow("bad line") << QByteArray("Morla exchange identifiers 1\ncode\t3\tnope\n")
+                                  << false << u"line 2: \"nope\" is no GUID"_s;
+    }
+
+    void export_identifiersFile_followsNodesAndMayBeLost()
+    {
+        QFETCH(QByteArray, sideFile);
+        QFETCH(bool, partnerGuids);
+        QFETCH(QString, warning);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"foreign.qdpx"_s);
+        morlatest::writeAll(file, foreignArchive());
+        const ImportResult in = importProjectArchive(file, dir.path());
+        QVERIFY2(in.ok, qPrintable(in.message));
+        NodeTree tree;
+        ProjectPaths paths;
+        QStringList warnings;
+        QVERIFY(loadProjectNow(in.projectFolder, tree, &paths, &warnings).ok);
+        const QString side = paths.base + u".exchange-ids"_s;
+        QVERIFY(QFileInfo::exists(side));
+        // "City" renamed and moved to the top; "Place" (and its GUID) deleted.
+        Node *place = nullptr;
+        for (const auto &c : tree.topNode()->children()) {
+            if (c->name() == u"Place"_s)
+                place = c.get();
+        }
+        QVERIFY(place);
+        Node *city = place->children().front().get();
+        tree.setName(city, u"Town"_s);
+        QVERIFY(tree.moveNode(city, tree.topNode(), 0));
+        tree.removeNode(place);
+        QVERIFY(writeNodeFile(tree, paths.nodeFile()).ok);
+        if (sideFile == "-")
+            QFile::remove(side);
+        else if (!sideFile.isEmpty())
+            morlatest::writeAll(side, sideFile);
+
+        const QString out = dir.filePath(u"out.qdpx"_s);
+        const ExportResult r = exportProjectArchive(in.projectFolder, out);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        if (warning.isEmpty())
+            QCOMPARE(r.warnings, QStringList());
+        else
+            QVERIFY2(hasLine(r.warnings, warning), qPrintable(r.warnings.join(u"\n"_s)));
+        const QByteArray qde = qdeOf(out);
+        QCOMPARE(
+            elementOf(qde, u"a0000000-0000-0000-0000-000000000002"_s).contains(u"name=\"Town\""_s),
+            partnerGuids);
+        // The deleted code's GUID names no code of the export.
+        QVERIFY2(!elementOf(qde, u"a0000000-0000-0000-0000-000000000001"_s).startsWith(u"<Code"_s),
+                 qPrintable(elementOf(qde, u"a0000000-0000-0000-0000-000000000001"_s)));
+        QCOMPARE(qde.contains("d0000000-0000-0000-0000-000000000001"), partnerGuids);
+        // The codings of the deleted code went with it; the others are still written.
+        QVERIFY(qde.contains("<CodeRef"));
     }
 
     // Whatever is wrong with an archive, it is said and nothing is left in the parent folder.

@@ -5,6 +5,7 @@
 #include "core/project/projectsession.h"
 #include "core/retrieval/retrievalreport.h"
 #include "core/text/loadedtext.h"
+#include "support/core/officetestutil.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
 
@@ -298,13 +299,29 @@ private Q_SLOTS:
         QCOMPARE(f.session.retrievalChain.count(), 1);
     }
 
-    // Copied text keeps its formatting; the report's own lines are Courier New 10 pt.
+    // Copied text keeps its formatting, from Rich Text, Word and OpenDocument texts alike; the
+    // report's own lines are Courier New 10 pt.
+    void copiedRichText_keepsFormatting_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("rich text") << QByteArray(
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 plain \\b bold\\b0  end\\par}");
+        QTest::newRow("word") << officetest::wordDocument(
+            u"<w:p><w:r><w:t xml:space=\"preserve\">plain </w:t></w:r>"
+            "<w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t></w:r><w:r>"
+            "<w:t xml:space=\"preserve\"> end</w:t></w:r></w:p>"_s);
+        officetest::OpenDocumentParts odt;
+        odt.automaticStyles = u"<style:style style:name=\"B\" style:family=\"text\">"
+                              "<style:text-properties fo:font-weight=\"bold\"/></style:style>"_s;
+        odt.body = u"<text:p>plain <text:span text:style-name=\"B\">bold</text:span> end"
+                   "</text:p>"_s;
+        QTest::newRow("opendocument") << officetest::openDocument(odt);
+    }
     void copiedRichText_keepsFormatting()
     {
+        QFETCH(QByteArray, text);
         Fixture f;
-        morlatest::writeAll(
-            f.path(u"a.txt"_s),
-            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 plain \\b bold\\b0  end\\par}");
+        morlatest::writeAll(f.path(u"a.txt"_s), text);
         f.code(2, {{0, 10, 6}}, 14);
         appendNode(f.session.retrievalChain, f.node(6), true, opEnd);
         const RetrievalReport r = f.run(retrieveText);

@@ -52,10 +52,11 @@ struct CodingFixture
     QString textPath;
 
     explicit CodingFixture(const QByteArray &text, bool fixedLines = true,
-                           const std::vector<Seg> &segments = {}, int catalogLength = -2)
+                           const std::vector<Seg> &segments = {}, int catalogLength = -2,
+                           const QString &fileName = QStringLiteral("interview1.txt"))
     {
         folder = dir.filePath(QStringLiteral("Alpha.mpf"));
-        textPath = dir.filePath(QStringLiteral("interview1.txt"));
+        textPath = dir.filePath(fileName);
         morlatest::writeAll(textPath, text);
         const QByteArray nodeFile = "0 0 0 8421504 0 Alpha\r\n"
                                     "1 1 0 8421376 8 files\r\n"

@@ -1,4 +1,5 @@
 #include "codingfixture.h"
+#include "support/core/officetestutil.h"
 
 #include "core/catalog/catalogsaver.h"
 #include "core/platform/dbase/dbftable.h"
@@ -223,6 +224,49 @@ private Q_SLOTS:
         f.clickListLine(1);
         QCOMPARE(f.selectedText().size(), 5);
         QCOMPARE(f.win->selectedListLine(), 1);
+    }
+
+    // Word and OpenDocument interviews in the coding window: the text as Word and Writer show
+    // it (a table row a line, the speaker in bold), coded at its catalog positions.
+    void codeHeldRange_document_storesCatalogPositions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("docx") << u"interview1.docx"_s
+                              << officetest::wordDocument(
+                                     u"<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>I:</w:t></w:r><w:r>"
+                                     "<w:tab/><w:t>How did it start?</w:t></w:r></w:p><w:tbl>"
+                                     "<w:tr><w:tc><w:p><w:r><w:t>Name</w:t></w:r></w:p></w:tc>"
+                                     "<w:tc><w:p><w:r><w:t>Visits</w:t></w:r></w:p></w:tc></w:tr>"
+                                     "</w:tbl><w:p><w:r><w:t xml:space=\"preserve\">R:\tWith "
+                                     "tomatoes.</w:t></w:r></w:p>"_s);
+        officetest::OpenDocumentParts odt;
+        odt.automaticStyles = u"<style:style style:name=\"B\" style:family=\"text\">"
+                              "<style:text-properties fo:font-weight=\"bold\"/></style:style>"_s;
+        odt.body = u"<text:p><text:span text:style-name=\"B\">I:</text:span><text:tab/>How did "
+                   "it start?</text:p><table:table><table:table-row><table:table-cell><text:p>"
+                   "Name</text:p></table:table-cell><table:table-cell><text:p>Visits</text:p>"
+                   "</table:table-cell></table:table-row></table:table><text:p>R:<text:tab/>"
+                   "With tomatoes.</text:p>"_s;
+        QTest::newRow("odt") << u"interview1.odt"_s << officetest::openDocument(odt);
+    }
+    void codeHeldRange_document_storesCatalogPositions()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        CodingFixture f(bytes, false, {}, -2, name);
+        QVERIFY(f.open());
+        const QString expected = u"I:\tHow did it start?\r\nName\tVisits\r\nR:\tWith tomatoes."_s;
+        QCOMPARE(f.win->loadedText()->catalogText(), expected);
+        QTextCursor speaker(f.pane()->document());
+        speaker.setPosition(1);
+        QVERIFY(speaker.charFormat().fontWeight() >= QFont::Bold);
+        const qint32 begin = qint32(expected.indexOf(u"tomatoes"_s));
+        f.hold(begin, 8);
+        f.pick(4);
+        QCOMPARE(f.segments(), (QList<QList<int>>{{begin, begin + 8, 4}}));
+        f.clickListLine(1);
+        QCOMPARE(f.selectedText().left(8), u"tomatoes"_s);
     }
 
     // A segment is shown, painted and copied as it was coded, from its begin up to its end, the

@@ -1,6 +1,7 @@
 #include "core/catalog/catalogfilename.h"
 #include "core/platform/settings.h"
 #include "core/text/loadedtext.h"
+#include "support/core/officetestutil.h"
 #include "support/core/testregistry.h"
 #include "support/core/testutil.h"
 #include "support/ui/scriptedinteraction.h"
@@ -185,6 +186,59 @@ private Q_SLOTS:
         f.w.selectNode(f.w.state().tree.findNodeById(3));
         morlatest::trigger(&f.w, "EditText");
         QVERIFY(f.editor()->isReadOnly());
+    }
+
+    // A Word or OpenDocument text opens read-only; saving it writes a new Rich Text file beside
+    // it, never the document, and a name of the document's kind is refused.
+    void editText_document_readOnlySavedAsNewRtf_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("docx") << u"interview.docx"_s
+                              << officetest::wordDocument(
+                                     u"<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>I:</w:t></w:r><w:r>"
+                                     "<w:tab/><w:t>Why?</w:t></w:r></w:p>"_s);
+        QTest::newRow("odt") << u"interview.odt"_s
+                             << officetest::openDocument(u"<text:p>I:<text:tab/>Why?</text:p>"_s);
+    }
+    void editText_document_readOnlySavedAsNewRtf()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        EditorFixture f;
+        const QString path = f.dir.filePath(name);
+        QVERIFY(morlatest::writeAll(path, bytes));
+        const QString folder = f.dir.filePath(u"Alpha.mpf"_s);
+        QVERIFY(morlatest::makeProjectFolder(
+            folder, "0 0 0 0 0 Alpha\r\n1 1 0 8421376 8 files\r\n2 2 0 8421376 0 " + path.toUtf8() +
+                        "\r\n"));
+        QVERIFY(f.w.openProject(folder));
+        f.w.setCommandState(true);
+        f.w.selectNode(f.w.state().tree.findNodeById(2));
+        morlatest::trigger(&f.w, "EditText");
+        EditorWindow *e = f.editor();
+        QCOMPARE(e->textArea()->toPlainText(), u"I:\tWhy?"_s);
+        QVERIFY(e->isReadOnly());
+        QVERIFY(e->isFromDocument());
+
+        const QString wrong = f.dir.filePath(u"copy.docx"_s);
+        f.ui.answerFile(wrong);
+        f.ui.answerButton(Interaction::Ok);
+        e->action(u"FileSaveAs"_s)->trigger();
+        QVERIFY(f.ui.lastText().startsWith(u"Morla saves Rich Text (.rtf) and plain text"_s));
+        QVERIFY(!QFileInfo::exists(wrong));
+
+        const QString rtf = f.dir.filePath(u"interview.rtf"_s);
+        f.ui.answerFile(rtf);
+        e->action(u"FileSave"_s)->trigger();
+        const auto saved = f.ui.log().last();
+        QCOMPARE(saved.kind, u"save"_s);
+        QCOMPARE(saved.text, rtf); // proposed beside the document, as Rich Text
+        QCOMPARE(morlatest::readAll(path), bytes);
+        QCOMPARE(e->editorFileName(), rtf);
+        LoadedText back;
+        QVERIFY(back.load(rtf));
+        QCOMPARE(back.catalogText(), u"I:\tWhy?"_s);
     }
 
     void editText_modifiedThenCancel_keepsText()

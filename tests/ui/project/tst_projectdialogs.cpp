@@ -1,3 +1,4 @@
+#include "support/core/officetestutil.h"
 #include "support/core/projecttestutil.h"
 #include "support/core/testregistry.h"
 #include "support/ui/scriptedinteraction.h"
@@ -106,8 +107,10 @@ private Q_SLOTS:
         TextFileChooser loc(ui, u"Alpha"_s, QFont());
         QCOMPARE(loc.toolTip(), u"You can now select your text files"_s);
         QCOMPARE(loc.selectAllButton()->toolTip(), u"All files in the file box is selected "_s);
-        QCOMPARE(loc.filter()->count(), 3);
+        QCOMPARE(loc.filter()->count(), 5);
         QCOMPARE(loc.filter()->itemText(2), u"All files (*.*)"_s);
+        QCOMPARE(loc.filter()->itemText(3), u"Word Files (*.docx)"_s);
+        QCOMPARE(loc.filter()->itemText(4), u"OpenDocument Text Files (*.odt)"_s);
         loc.show();
         QCOMPARE(loc.windowTitle(), u"Locate and select files - using project Alpha"_s);
 
@@ -334,7 +337,7 @@ private Q_SLOTS:
         QListWidget *files = d.fileList();
         // "*.rtf" at first, letter case not counting; the chosen a.rtf is not offered.
         QTRY_COMPARE(::texts(files), (QStringList{u"b.RTF"_s, u"d.rtf"_s}));
-        d.filter()->setCurrentIndex(2);
+        d.filter()->setCurrentIndex(d.filter()->findText(u"All files (*.*)"_s));
         QTRY_COMPARE(::texts(files), (QStringList{u"b.RTF"_s, u"c.txt"_s, u"d.rtf"_s, u"noext"_s}));
 
         // Nothing highlighted: nothing happens.
@@ -361,6 +364,40 @@ private Q_SLOTS:
         QCOMPARE(ui.log().size(), 0);
         QTest::mouseClick(d.doneButton(), Qt::LeftButton);
         QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    // Word and OpenDocument texts have filters of their own; one that only looks like them
+    // (a zip of something else) is refused with its name and the reason, and not chosen.
+    void locFiles_wordAndOpenDocument_hostileOneRefused()
+    {
+        Environment env;
+        QTemporaryDir dir;
+        const QString texts = dir.filePath(u"Texts"_s);
+        QDir().mkpath(texts);
+        const QByteArray good =
+            officetest::wordDocument(u"<w:p><w:r><w:t>Interview</w:t></w:r></w:p>"_s);
+        QVERIFY(morlatest::writeAll(texts + u"/a.docx"_s, good));
+        QVERIFY(morlatest::writeAll(texts + u"/b.odt"_s,
+                                    officetest::openDocument(u"<text:p>Notes</text:p>"_s)));
+        QVERIFY(morlatest::writeAll(texts + u"/c.docx"_s, good.left(good.size() / 2)));
+        QVERIFY(morlatest::writeAll(texts + u"/d.rtf"_s, "{\\rtf1 x}"));
+        QDir::setCurrent(texts);
+        ScriptedInteraction ui;
+        ui.answerButton(Interaction::Cancel);
+        TextFileChooser d(ui, u"Alpha"_s, QFont());
+        d.show();
+        d.filter()->setCurrentIndex(d.filter()->findText(u"Word Files (*.docx)"_s));
+        QTRY_COMPARE(::texts(d.fileList()), (QStringList{u"a.docx"_s, u"c.docx"_s}));
+        QTest::mouseClick(d.selectAllButton(), Qt::LeftButton);
+        QCOMPARE(d.chosen(), QStringList{texts + u"/a.docx"_s});
+        QCOMPARE(ui.log().size(), 1);
+        QVERIFY2(ui.texts().value(0).startsWith(texts + u"/c.docx: The file is a damaged"_s),
+                 qPrintable(ui.texts().value(0)));
+        QCOMPARE(ui.log().first().caption, u"Error"_s);
+        d.filter()->setCurrentIndex(d.filter()->findText(u"OpenDocument Text Files (*.odt)"_s));
+        QTRY_COMPARE(::texts(d.fileList()), QStringList{u"b.odt"_s});
+        QTest::mouseClick(d.selectAllButton(), Qt::LeftButton);
+        QCOMPARE(d.chosen(), (QStringList{texts + u"/a.docx"_s, texts + u"/b.odt"_s}));
     }
 
     void locFiles_otherLetterCaseIsOfferedAgain()
