@@ -2,8 +2,7 @@
 #include "cli/cli.h"
 #include "cli/session.h"
 #include "core/catalog/catalog.h"
-#include "core/catalog/pendingcounts.h"
-#include "core/catalog/variabletablecounter.h"
+#include "core/catalog/codingsession.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/project/projectlifecycle.h"
@@ -29,59 +28,46 @@ bool toNumber(const QString &arg, qint32 *out)
     return ok;
 }
 
-// A project opened for coding: its tree with the variable tables open, and the text.
-struct CodingSession
+// A project opened for coding: its tree, the text-file node and the session on its catalog.
+struct OpenText
 {
-    explicit CodingSession(cli::Io &io) : session(io) {}
-    cli::Session session;
-    NodeTree &tree = session.state.tree;
+    explicit OpenText(cli::Io &io) : project(io) {}
+    cli::Session project;
     Node *file = nullptr;
-    QString folder() const { return session.state.projectFolder; }
+    std::unique_ptr<CodingSession> coding;
 };
 
-bool openForCoding(const QStringList &args, CodingSession &s, cli::Io &)
+// Opens the project and the catalog of the text as the coding window does: with the text's
+// length and its count in the files table refreshed. Nothing is written before save().
+bool openForCoding(qint32 textLength, OpenText &t, cli::Io &io)
 {
-    if (!s.session.open(args.at(0)))
-        return false;
-    s.file = s.session.textFile(args.at(1));
-    return s.file != nullptr;
-}
-
-// Opens the catalog of the session's text as the coding window does: with the text's length
-// and the count in the files table refreshed.
-std::unique_ptr<Catalog> openCatalog(CodingSession &s, qint32 length, CodingCounter *counter,
-                                     cli::Io &io)
-{
-    CatalogContext context;
-    context.tree = &s.tree;
-    context.projectFolder = s.folder();
-    context.counter = counter;
-    Catalog::OpenResult opened = Catalog::openCatalog(context, s.file, length, true);
-    for (const QString &w : std::as_const(opened.warnings))
+    t.coding = std::make_unique<CodingSession>(t.project.state.tree, t.project.state.projectFolder);
+    const CodingSession::OpenResult opened =
+        t.coding->open(t.file, textLength, CodingSession::Saving::OnSave);
+    for (const QString &w : opened.warnings)
         note(io, w);
-    if (!opened.catalog) {
+    if (!opened.ok) {
         cli::fail(io, cli::oneLine(opened.message, opened.caption));
-        return nullptr;
+        return false;
     }
     if (!opened.message.isEmpty())
         note(io, cli::oneLine(opened.message, opened.caption));
-    return std::move(opened.catalog);
+    return true;
 }
 
 // Stores the catalog, and only then the coding counts that go with it: a coding that was not
 // stored is not counted either.
-int writeBack(Catalog &cat, PendingCounts &counts, cli::Io &io)
+int writeBack(CodingSession &coding, cli::Io &io)
 {
-    QString error;
-    if (cat.writeCatalog(&error) < 0) {
-        counts.rollBack();
-        return cli::fail(io, Catalog::writeFailedCaption() + u": "_s + error +
+    const CodingSession::SaveResult saved = coding.save();
+    if (!saved.stored) {
+        coding.giveUp();
+        return cli::fail(io, Catalog::writeFailedCaption() + u": "_s + saved.error +
                                  u"\nNothing was changed."_s);
     }
-    const QString countError = counts.commit();
-    if (!countError.isEmpty())
+    if (!saved.countError.isEmpty())
         return cli::fail(io, u"The coding was stored, but its count could not be updated: "_s +
-                                 countError);
+                                 saved.countError);
     return 0;
 }
 
@@ -95,10 +81,10 @@ int runCode(const QStringList &args, cli::Io &io)
     if (!toNumber(args.at(4), &nodeId))
         return cli::fail(io, u"Error: not a node identifier: "_s + args.at(4));
 
-    CodingSession s(io);
-    if (!openForCoding(args, s, io))
+    OpenText t(io);
+    if (!t.project.open(args.at(0)) || !(t.file = t.project.textFile(args.at(1))))
         return 1;
-    Node *node = s.tree.findNodeById(nodeId);
+    Node *node = t.project.tree().findNodeById(nodeId);
     if (!node)
         return cli::fail(io, u"Error: no node has the identifier "_s + args.at(4));
 
@@ -106,10 +92,10 @@ int runCode(const QStringList &args, cli::Io &io)
     QString text;
     QString error;
     QString warning;
-    if (!LoadedText::catalogTextOf(s.file->name(), &text, &error, &warning))
-        return cli::fail(io, s.file->name() + u" kan ikke åbnes"_s + u": "_s + cli::oneLine(error));
+    if (!LoadedText::catalogTextOf(t.file->name(), &text, &error, &warning))
+        return cli::fail(io, t.file->name() + u" kan ikke åbnes"_s + u": "_s + cli::oneLine(error));
     if (!warning.isEmpty())
-        s.session.warn(warning);
+        t.project.warn(warning);
     const qint32 length = qint32(text.size());
     if (begin < 0 || end < begin || end > length)
         return cli::fail(
@@ -117,23 +103,49 @@ int runCode(const QStringList &args, cli::Io &io)
                     .arg(end)
                     .arg(length));
 
-    VariableTableCounter tables(s.folder());
-    PendingCounts counter(tables, s.tree, PendingCounts::Mode::Deferred);
-    std::unique_ptr<Catalog> cat = openCatalog(s, length, &counter, io);
-    if (!cat)
+    if (!openForCoding(length, t, io))
         return 1;
     // As coding a selection does: the stored end is one past the selection's last character.
-    Segment *seg = cat->addSegment(begin, end, node, &error);
-    if (!seg)
-        return cli::fail(io, cli::oneLine(error));
-    if (!error.isEmpty())
-        note(io, error);
-    for (int i = 0; i < cat->unleveledCount(); ++i)
+    const CodingSession::Edit coded = t.coding->code(begin, end, node);
+    if (!coded.done)
+        return cli::fail(io, cli::oneLine(coded.refusal));
+    for (const QString &problem : coded.problems)
+        note(io, problem);
+    for (int i = 0; i < t.coding->catalog()->unleveledCount(); ++i)
         note(io, Catalog::errorCaption() + u": "_s + Catalog::levelsExhaustedText());
-    if (const int rc = writeBack(*cat, counter, io))
+    if (const int rc = writeBack(*t.coding, io))
         return rc;
-    io.out << seg->number() << u'\n';
+    io.out << coded.number << u'\n';
     return 0;
+}
+
+// Opens the project and the catalog of the text for an edit of segments already there. The
+// text's length is taken when the text can be read, as the coding window has it; the catalog
+// needs it only where its main record lacks one.
+bool openCatalogOnly(OpenText &t, cli::Io &io)
+{
+    QString text;
+    QString warning;
+    const qint32 length = LoadedText::catalogTextOf(t.file->name(), &text, nullptr, &warning)
+                              ? qint32(text.size())
+                              : -1;
+    if (!warning.isEmpty())
+        t.project.warn(warning);
+    return openForCoding(length, t, io);
+}
+
+// The node of a NODE-ID argument, or null after saying why.
+Node *nodeArgument(OpenText &t, const QString &arg, cli::Io &io)
+{
+    qint32 nodeId = 0;
+    if (!toNumber(arg, &nodeId)) {
+        cli::fail(io, u"Error: not a node identifier: "_s + arg);
+        return nullptr;
+    }
+    Node *node = t.project.tree().findNodeById(nodeId);
+    if (!node)
+        cli::fail(io, u"Error: no node has the identifier "_s + arg);
+    return node;
 }
 
 int runUncode(const QStringList &args, cli::Io &io)
@@ -141,32 +153,69 @@ int runUncode(const QStringList &args, cli::Io &io)
     qint32 number = 0;
     if (!toNumber(args.at(2), &number))
         return cli::fail(io, u"Error: not a segment number: "_s + args.at(2));
-    CodingSession s(io);
-    if (!openForCoding(args, s, io))
+    OpenText t(io);
+    if (!t.project.open(args.at(0)) || !(t.file = t.project.textFile(args.at(1))) ||
+        !openCatalogOnly(t, io))
         return 1;
-    // The text's length when it can be read, as the coding window has it; the catalog needs it
-    // only where its main record lacks one.
-    QString text;
-    QString warning;
-    const qint32 length = LoadedText::catalogTextOf(s.file->name(), &text, nullptr, &warning)
-                              ? qint32(text.size())
-                              : -1;
-    if (!warning.isEmpty())
-        s.session.warn(warning);
-    VariableTableCounter tables(s.folder());
-    PendingCounts counter(tables, s.tree, PendingCounts::Mode::Deferred);
-    std::unique_ptr<Catalog> cat = openCatalog(s, length, &counter, io);
-    if (!cat)
+    // As the Delete key in the coding window's list: the memo stays, and is set aside when a
+    // new segment is given the number.
+    const CodingSession::Edit removed = t.coding->uncode(number, CodingSession::MemoRule::Keep);
+    if (!removed.done)
+        return cli::fail(io, Catalog::errorCaption() + u": "_s + removed.refusal);
+    for (const QString &problem : removed.problems)
+        note(io, problem);
+    return writeBack(*t.coding, io);
+}
+
+// Opens the project, the text and its catalog for coding segments already there with the node
+// of the argument nodeArg; the node, or null after saying why.
+Node *openWithNode(const QStringList &args, const QString &nodeArg, OpenText &t, cli::Io &io)
+{
+    if (!t.project.open(args.at(0)) || !(t.file = t.project.textFile(args.at(1))))
+        return nullptr;
+    Node *node = nodeArgument(t, nodeArg, io);
+    return node && openCatalogOnly(t, io) ? node : nullptr;
+}
+
+int runChangeCode(const QStringList &args, cli::Io &io)
+{
+    qint32 number = 0;
+    if (!toNumber(args.at(2), &number))
+        return cli::fail(io, u"Error: not a segment number: "_s + args.at(2));
+    OpenText t(io);
+    Node *node = openWithNode(args, args.at(3), t, io);
+    if (!node)
         return 1;
-    Segment *seg = cat->findSegment(number);
-    if (!seg)
-        return cli::fail(io, Catalog::errorCaption() + u": Segment not found"_s);
-    QString error;
-    if (!cat->removeSegment(seg, &error))
-        return cli::fail(io, Catalog::errorCaption() + u": "_s + error);
-    if (!error.isEmpty())
-        note(io, error);
-    return writeBack(*cat, counter, io);
+    const CodingSession::Edit changed = t.coding->changeCode(number, node);
+    if (!changed.done)
+        return cli::fail(io, Catalog::errorCaption() + u": "_s + changed.refusal);
+    for (const QString &problem : changed.problems)
+        note(io, problem);
+    if (const int rc = writeBack(*t.coding, io))
+        return rc;
+    io.out << changed.number << u'\n';
+    return 0;
+}
+
+int runCodeRest(const QStringList &args, cli::Io &io)
+{
+    OpenText t(io);
+    Node *node = openWithNode(args, args.at(2), t, io);
+    if (!node)
+        return 1;
+    const CodingSession::RestEdit rest = t.coding->codeRest(node);
+    for (const QString &problem : rest.problems)
+        note(io, problem);
+    if (!rest.refusal.isEmpty() && rest.segments.empty())
+        return cli::fail(io, Catalog::errorCaption() + u": "_s + cli::oneLine(rest.refusal));
+    if (!rest.refusal.isEmpty())
+        note(io, rest.refusal);
+    if (const int rc = writeBack(*t.coding, io))
+        return rc;
+    for (const Segment *s : rest.segments)
+        io.out << s->number() << u' ' << s->begin() << u' ' << s->end() << u'\n';
+    io.out << u"Coded "_s << rest.segments.size() << u" rest segments."_s << u'\n';
+    return 0;
 }
 
 int runCatalog(const QStringList &args, cli::Io &io)
@@ -211,6 +260,15 @@ MORLA_CLI_TEXT_COMMAND(
 MORLA_CLI_TEXT_COMMAND("uncode", "PROJECT-FOLDER TEXT-FILE NUMBER",
                        "remove the segment with this number from the text's catalog", 3, 3,
                        runUncode)
+MORLA_CLI_TEXT_COMMAND("change-code", "PROJECT-FOLDER TEXT-FILE NUMBER NODE-ID",
+                       "code the segment with this number with another node, as \"Change code of "
+                       "segment\" does (its memo goes with it); prints the new segment's number",
+                       4, 4, runChangeCode)
+MORLA_CLI_TEXT_COMMAND("code-rest", "PROJECT-FOLDER TEXT-FILE NODE-ID",
+                       "code every stretch of the text that no shown segment covers with a node, "
+                       "as \"Code all not coded segments\" does; prints each new segment's "
+                       "number, begin and end",
+                       3, 3, runCodeRest)
 MORLA_CLI_TEXT_COMMAND("catalog", "PROJECT-FOLDER TEXT-FILE",
                        "print the text's catalog as it would be written, without writing anything",
                        2, 2, runCatalog)

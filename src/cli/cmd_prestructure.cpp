@@ -1,7 +1,7 @@
 // The subcommand that codes a whole text from the layout it was typed in.
 #include "cli/cli.h"
 #include "cli/session.h"
-#include "core/catalog/variabletablecounter.h"
+#include "core/catalog/codingsession.h"
 #include "core/prestructured/prestructuredcoding.h"
 
 #include <QFileInfo>
@@ -21,13 +21,9 @@ int runPrestructure(const QStringList &args, cli::Io &io)
     if (!QFileInfo::exists(file->name()))
         return s.fail(u"File "_s + file->name() + u" disappeared"_s);
 
-    VariableTableCounter counter(s.state.projectFolder);
-    CatalogContext context;
-    context.tree = &s.tree();
-    context.projectFolder = s.state.projectFolder;
-    context.counter = &counter;
+    CodingSession coding(s.tree(), s.state.projectFolder);
     const PrestructuredCoding::Run run =
-        PrestructuredCoding::run(context, file, [&s] { return s.writeNodeFileIfChanged() == 0; });
+        PrestructuredCoding::run(coding, file, [&s] { return s.writeNodeFileIfChanged() == 0; });
     for (const QString &w : run.warnings)
         s.warn(w);
     for (const QString &p : run.result.problems)

@@ -120,6 +120,15 @@ private Q_SLOTS:
             << QStringList{u"uncode"_s, u"0"_s} << u"Error: Do not remove main segment"_s;
         QTest::newRow("no such segment")
             << QStringList{u"uncode"_s, u"9"_s} << u"Error: Segment not found"_s;
+        QTest::newRow("change of no segment")
+            << QStringList{u"change-code"_s, u"9"_s, u"5"_s} << u"Error: Segment not found"_s;
+        QTest::newRow("change to the top node") << QStringList{u"change-code"_s, u"1"_s, u"0"_s}
+                                                << u"Do not use top node or file node for coding"_s;
+        QTest::newRow("change to an unknown node")
+            << QStringList{u"change-code"_s, u"1"_s, u"42"_s} << u"no node has the identifier 42"_s;
+        QTest::newRow("rest with the files node")
+            << QStringList{u"code-rest"_s, u"1"_s}
+            << u"Do not use top node or file node for coding"_s;
     }
     void refusals_leaveCatalogAlone()
     {
@@ -185,6 +194,35 @@ private Q_SLOTS:
         QCOMPARE(tree.filesNode()->child(1)->name(), b);
         QCOMPARE(tree.topNode()->childCount(), 3); // files, Гнев, y
         QCOMPARE(tree.findNodeById(id.toInt())->name(), u"Гнев"_s);
+    }
+
+    // A segment given another code gets a new number and keeps its memo; the rest of the text
+    // is coded in the stretches no segment covers, and counted.
+    void changeCodeAndCodeRest()
+    {
+        Project p;
+        QCOMPARE(morlaCli({u"code"_s, p.folder, p.text, u"10"_s, u"20"_s, u"3"_s}).out, u"1\n"_s);
+        const QString memos = p.folder + u"/memo2/"_s;
+        QVERIFY(QDir().mkpath(memos));
+        QVERIFY(morlatest::writeAll(memos + u"mem00001.rtf"_s, "{\\rtf1 mine\\par}"));
+        Run r = morlaCli({u"change-code"_s, p.folder, p.text, u"1"_s, u"5"_s});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.out, u"2\n"_s);
+        QVERIFY(!QFileInfo::exists(memos + u"mem00001.rtf"_s));
+        QCOMPARE(morlatest::readAll(memos + u"mem00002.rtf"_s), QByteArray("{\\rtf1 mine\\par}"));
+        QCOMPARE(p.numCod(4, u"Paid"_s), 1);
+
+        r = morlaCli({u"code-rest"_s, p.folder, p.text, u"5"_s});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.out, u"3 0 9\n4 21 69\nCoded 2 rest segments.\n"_s);
+        QCOMPARE(p.catalog(), QByteArray(" 0 \t69 \t0 \t0 \t3 \t1 \tAlpha\r\n"
+                                         " 0 \t9 \t5 \t3 \t-1 \t2 \tPaid\r\n"
+                                         " 10 \t20 \t5 \t2 \t1 \t3 \tPaid\r\n"
+                                         " 21 \t69 \t5 \t4 \t2 \t-1 \tPaid\r\n"));
+        QCOMPARE(p.numCod(4, u"Paid"_s), 3);
+        // Nothing is left to code the second time.
+        r = morlaCli({u"code-rest"_s, p.folder, p.text, u"3"_s});
+        QCOMPARE(r.out, u"Coded 0 rest segments.\n"_s);
     }
 
     // A segment memo left by a removed segment is not taken by the segment that gets its number

@@ -111,9 +111,11 @@ private Q_SLOTS:
                               "5 2 0 8388736 0 Interviewer\r\n6 2 0 8388736 0 Maria\r\n"
                               "7 2 0 8388736 0 Note\r\n"),
                  nod.constData());
-        // The main segment's record keeps the count; the files table counts every segment.
+        // The main segment's record keeps the count; the files table counts every segment,
+        // the main segment included, from the first run on.
         QVERIFY(p.catalog().startsWith(" 0 \t1186 \t0 \t12 \t"));
-        QCOMPARE(p.numCod(), countBefore + 12);
+        QCOMPARE(countBefore, 0);
+        QCOMPARE(p.numCod(), 13);
 
         // A second run is refused and changes nothing.
         const QByteArray catalog = p.catalog();

@@ -294,6 +294,14 @@ Catalog::OpenResult Catalog::openCatalog(const CatalogContext &context, Node *fi
             }
         }
         r.created = true;
+        // Counted as a catalog that is read: its main segment, so that the first coding of a
+        // text counts from the same figure as every later one.
+        if (updateCounts && context.counter && fileNode->parent()) {
+            const QString e = context.counter->setCount(fileNode->parent(), fileNode->name(),
+                                                        cat->m_segmentCount);
+            if (!e.isEmpty())
+                r.warnings << e;
+        }
         cat->assignLevels();
         r.catalog = std::move(cat);
         return r;

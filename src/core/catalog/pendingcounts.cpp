@@ -53,7 +53,14 @@ QString PendingCounts::applyHeld(qsizetype n)
                                [&](const auto &t) { return t.first == held.tableNodeId; });
         if (it == tables.end())
             it = tables.insert(tables.end(), {held.tableNodeId, {}});
-        it->second.append(held.change);
+        // Additions to one row in a row make one addition: a pass that codes hundreds of
+        // segments of one text updates the text's row once.
+        CodingCounter::Change *last = it->second.isEmpty() ? nullptr : &it->second.last();
+        if (last && !last->set && !held.change.set && last->rowName == held.change.rowName &&
+            last->cs == held.change.cs)
+            last->delta += held.change.delta;
+        else
+            it->second.append(held.change);
     }
     QStringList errors;
     for (const auto &[id, changes] : std::as_const(tables)) {

@@ -1,6 +1,6 @@
 #include "core/prestructured/prestructuredcoding.h"
 
-#include "core/catalog/codingcounter.h"
+#include "core/catalog/codingsession.h"
 #include "core/nodes/nodetree.h"
 #include "core/text/loadedtext.h"
 
@@ -43,59 +43,6 @@ bool identifierLeft(const NodeTree &tree)
 {
     return tree.nextNodeId() < std::numeric_limits<qint32>::max();
 }
-
-// Gathers the counts that every added segment adds in the variable tables and puts each into
-// its table once at the end: a table row is written (and synced) per update, and a pass makes
-// hundreds of segments. What is set passes through at once.
-class CountBatch final : public CodingCounter
-{
-public:
-    explicit CountBatch(CodingCounter *target) : m_target(target) {}
-
-    QString setCount(Node *tableNode, const QString &rowName, int count) override
-    {
-        return m_target ? m_target->setCount(tableNode, rowName, count) : QString();
-    }
-
-    QString addToCount(Node *tableNode, const QString &rowName, Qt::CaseSensitivity cs,
-                       int delta) override
-    {
-        for (Pending &p : m_pending) {
-            if (p.tableNode == tableNode && p.rowName == rowName && p.cs == cs) {
-                p.delta += delta;
-                return {};
-            }
-        }
-        m_pending.push_back({tableNode, rowName, cs, delta});
-        return {};
-    }
-
-    // Puts the gathered counts into their tables; what could not be kept, one line each.
-    QStringList flush()
-    {
-        QStringList errors;
-        for (const Pending &p : m_pending) {
-            if (!m_target || p.delta == 0)
-                continue;
-            const QString e = m_target->addToCount(p.tableNode, p.rowName, p.cs, p.delta);
-            if (!e.isEmpty())
-                errors << e;
-        }
-        m_pending.clear();
-        return errors;
-    }
-
-private:
-    struct Pending
-    {
-        Node *tableNode;
-        QString rowName;
-        Qt::CaseSensitivity cs;
-        int delta;
-    };
-    CodingCounter *m_target;
-    std::vector<Pending> m_pending;
-};
 
 } // namespace
 
@@ -158,27 +105,56 @@ PrestructuredCoding::Plan PrestructuredCoding::makeNodes(NodeTree &tree, const Q
     return plan;
 }
 
-void PrestructuredCoding::addSegments(Plan &plan, Catalog &catalog)
+namespace {
+
+// Codes the plan's stretches one by one through add(begin, end, node, &error), which gives
+// false when a stretch is refused (nothing after it can be coded either: no number left, say).
+template <typename Add>
+void addStretches(PrestructuredCoding::Plan &plan, Catalog &catalog, Add add)
 {
-    Result &r = plan.result;
+    PrestructuredCoding::Result &r = plan.result;
     {
         Catalog::LevelBatch batch(catalog);
         for (size_t i = 0; i < plan.stretches.size(); ++i) {
             const PrestructuredSegment &s = plan.stretches[i];
-            QString error;
-            if (!catalog.addSegment(s.begin, s.end, plan.nodes[i], &error)) {
-                // Nothing after this can be coded either (no number left, say).
-                r.problems << error;
+            QStringList problems;
+            if (!add(s.begin, s.end, plan.nodes[i], &problems)) {
+                r.problems << problems;
                 break;
             }
-            if (!error.isEmpty() && !r.problems.contains(error))
-                r.problems << error;
+            for (const QString &p : std::as_const(problems))
+                if (!r.problems.contains(p))
+                    r.problems << p;
             ++r.foundCount;
         }
     }
     if (catalog.unleveledCount() > 0)
         r.problems << Catalog::levelsExhaustedText();
-    catalog.setPrestructuredCount(qint16(std::min(r.foundCount, maxStoredCount)));
+    catalog.setPrestructuredCount(
+        qint16(std::min(r.foundCount, PrestructuredCoding::maxStoredCount)));
+}
+
+} // namespace
+
+void PrestructuredCoding::addSegments(Plan &plan, Catalog &catalog)
+{
+    addStretches(plan, catalog, [&](qint32 begin, qint32 end, Node *node, QStringList *problems) {
+        QString error;
+        const bool added = catalog.addSegment(begin, end, node, &error) != nullptr;
+        if (!error.isEmpty())
+            *problems << error;
+        return added;
+    });
+}
+
+void PrestructuredCoding::addSegments(Plan &plan, CodingSession &session)
+{
+    addStretches(plan, *session.catalog(),
+                 [&](qint32 begin, qint32 end, Node *node, QStringList *problems) {
+                     const CodingSession::Edit e = session.code(begin, end, node);
+                     *problems << (e.done ? e.problems : QStringList{e.refusal});
+                     return e.done;
+                 });
 }
 
 PrestructuredCoding::Result PrestructuredCoding::code(NodeTree &tree, Catalog &catalog,
@@ -189,8 +165,9 @@ PrestructuredCoding::Result PrestructuredCoding::code(NodeTree &tree, Catalog &c
     return plan.result;
 }
 
-PrestructuredCoding::Run PrestructuredCoding::run(const CatalogContext &context, Node *fileNode,
-                                                  const std::function<bool()> &writeNodeFile)
+PrestructuredCoding::Run PrestructuredCoding::run(CodingSession &session, Node *fileNode,
+                                                  const std::function<bool()> &writeNodeFile,
+                                                  ProgressReporter *progress)
 {
     Run run;
     const QString path = fileNode->name();
@@ -205,19 +182,20 @@ PrestructuredCoding::Run PrestructuredCoding::run(const CatalogContext &context,
         return run;
     }
 
-    CountBatch counts(context.counter);
-    CatalogContext batched = context;
-    batched.counter = &counts;
-    Catalog::OpenResult opened = Catalog::openCatalog(batched, fileNode, qint32(text.size()), true);
+    const CodingSession::OpenResult opened =
+        session.open(fileNode, qint32(text.size()), CodingSession::Saving::OnSave, progress);
     if (!warning.isEmpty())
         run.warnings << warning;
     run.warnings << opened.warnings;
-    if (!opened.catalog) {
+    if (!opened.ok) {
         run.outcome = Outcome::NoCatalog;
         run.message = opened.message;
         run.caption = opened.caption;
         return run;
     }
+    // The text's count, refreshed from the catalog as read, stands whatever follows; the
+    // counts of the segments made go into the tables only once the catalog is stored.
+    session.commitCounts();
     if (!opened.message.isEmpty()) {
         // Memory ran out while the catalog was read: coding on top of a part of it would lose
         // the rest when it is written.
@@ -226,14 +204,14 @@ PrestructuredCoding::Run PrestructuredCoding::run(const CatalogContext &context,
         run.caption = opened.caption;
         return run;
     }
-    Catalog &catalog = *opened.catalog;
+    Catalog &catalog = *session.catalog();
     if (catalog.prestructuredCount() > 0) {
         run.outcome = Outcome::AlreadyCoded;
         run.message = alreadyCodedText();
         return run;
     }
 
-    NodeTree &tree = *context.tree;
+    NodeTree &tree = session.tree();
     Plan plan = makeNodes(tree, text, richText);
     run.result = plan.result;
     if (plan.result.nodesCreated > 0) {
@@ -247,16 +225,17 @@ PrestructuredCoding::Run PrestructuredCoding::run(const CatalogContext &context,
             return run;
         }
     }
-    addSegments(plan, catalog);
+    addSegments(plan, session);
     run.result = plan.result;
-    // The counts go into the tables only once the codings they count are stored.
-    if (catalog.writeCatalog(&error) < 0) {
+    const CodingSession::SaveResult saved = session.save();
+    if (!saved.stored) {
+        session.giveUp();
         run.outcome = Outcome::CatalogFailed;
-        run.message = error;
+        run.message = saved.error;
         run.caption = Catalog::writeFailedCaption();
         return run;
     }
-    run.result.problems << counts.flush();
+    run.result.problems << saved.countError.split(u'\n', Qt::SkipEmptyParts);
     run.outcome = Outcome::Coded;
     return run;
 }

@@ -10,7 +10,9 @@
 #include <functional>
 #include <vector>
 
+class CodingSession;
 class NodeTree;
+class ProgressReporter;
 
 // Prestructured coding: a text typed with its codes in it (an interview whose answers begin
 // with a speaker's or a subject's word) is coded in one pass. Every code becomes a node under
@@ -51,6 +53,8 @@ public:
     // Adds one segment per stretch of the plan to catalog and sets the catalog's prestructured
     // count. Writes no file.
     static void addSegments(Plan &plan, Catalog &catalog);
+    // The same through an open coding session, which tells its views of every segment.
+    static void addSegments(Plan &plan, CodingSession &session);
     // Both steps.
     static Result code(NodeTree &tree, Catalog &catalog, const QString &catalogText,
                        bool richText = false);
@@ -75,12 +79,14 @@ public:
         QStringList warnings; // what the catalog reader left out or mended
     };
 
-    // The whole run on the text of the text-file node fileNode: reads the text and its catalog
-    // (refreshing the text's count in the files table), refuses a text coded this way before,
-    // makes the nodes and writes the node file (through writeNodeFile, when nodes were made; it
-    // says itself why it failed), and only then codes the catalog and writes it.
-    static Run run(const CatalogContext &context, Node *fileNode,
-                   const std::function<bool()> &writeNodeFile);
+    // The whole run on the text of the text-file node fileNode, in session (opened on it
+    // here, saved on demand): reads the text and its catalog (refreshing the text's count in
+    // the files table), refuses a text coded this way before, makes the nodes and writes the
+    // node file (through writeNodeFile, when nodes were made; it says itself why it failed),
+    // and only then codes the catalog and writes it. The session is left open.
+    static Run run(CodingSession &session, Node *fileNode,
+                   const std::function<bool()> &writeNodeFile,
+                   ProgressReporter *progress = nullptr);
 
     // The program's texts.
     static QString subjectName();        // "#Subject"

@@ -1,14 +1,11 @@
 #include "ui/coding/codingwindow.h"
 
 #include "core/catalog/catalog.h"
-#include "core/catalog/pendingcounts.h"
 #include "core/catalog/segmentlistline.h"
 #include "core/catalog/segmentmemo.h"
-#include "core/catalog/variabletablecounter.h"
 #include "core/nodes/nodetree.h"
 #include "core/text/loadedtext.h"
 #include "ui/coding/barmargin.h"
-#include "ui/coding/catalogsaver.h"
 #include "ui/coding/codingtextpane.h"
 #include "ui/coding/codingwindowparts.h"
 #include "ui/coding/finddialog.h"
@@ -46,10 +43,11 @@ constexpr int kPanelWidth = 120;
 using codingwindow::kLayoutStep;
 
 CodingWindow::CodingWindow(Workbench &main)
-    : QMainWindow(main.widget(), Qt::Window), m_main(main), m_pane(new CodingTextPane(this)),
-      m_list(new QListView(this)), m_listModel(new SegmentListModel(this)),
-      m_splitter(new QSplitter(Qt::Vertical, this)), m_findDialog(new FindDialog(this)),
-      m_saver(new CatalogSaver(this))
+    : QMainWindow(main.widget(), Qt::Window), m_main(main),
+      m_session(new CodingSession(main.state().tree, QString(), nullptr, this)),
+      m_pane(new CodingTextPane(this)), m_list(new QListView(this)),
+      m_listModel(new SegmentListModel(this)), m_splitter(new QSplitter(Qt::Vertical, this)),
+      m_findDialog(new FindDialog(this))
 {
     setObjectName(u"CodingWindow"_s);
     setProperty("helpContext", 1410);
@@ -100,18 +98,17 @@ CodingWindow::CodingWindow(Workbench &main)
     connect(m_pane, &CodingTextPane::viewMoved, this, &CodingWindow::onViewMoved);
     connect(m_pane, &CodingTextPane::linesReflowed, this, &CodingWindow::onLinesReflowed);
     connect(m_pane, &QTextEdit::cursorPositionChanged, this, [this] {
-        if (m_codingCatalog && !m_settingUp && m_pane->document() == m_text->document())
+        if (isCodingOpen() && !m_settingUp && m_pane->document() == m_text->document())
             updateStatusBar();
     });
-    // Counts of codings a background write has stored are final; later ones wait for theirs.
-    connect(m_saver, &CatalogSaver::writeBegun, this,
-            [this] { m_countsInWrite = m_counts ? m_counts->pendingChanges() : 0; });
-    connect(m_saver, &CatalogSaver::written, this, [this] {
-        if (m_counts)
-            m_counts->commitFirst(m_countsInWrite);
-        m_countsInWrite = 0;
+    connect(m_session, &CodingSession::segmentAdded, this, &CodingWindow::onSegmentAdded);
+    connect(m_session, &CodingSession::segmentAboutToBeRemoved, this,
+            &CodingWindow::onSegmentAboutToBeRemoved);
+    connect(m_session, &CodingSession::segmentsReset, this, [this] {
+        updateBarWidth();
+        rebuildList();
     });
-    connect(m_saver, &CatalogSaver::writeFailed, this, [this](const QString &error) {
+    connect(m_session, &CodingSession::writeFailed, this, [this](const QString &error) {
         m_main.interaction().inform(error, Catalog::writeFailedCaption(), this);
     });
     connect(m_findDialog, &FindDialog::findNext, this,
@@ -123,8 +120,7 @@ CodingWindow::CodingWindow(Workbench &main)
 CodingWindow::~CodingWindow()
 {
     // The pane must let go of the loaded text's document before the text goes.
-    m_saver->setCatalog(nullptr);
-    m_codingCatalog.reset();
+    m_session->close();
     m_pane->showDocument(nullptr);
 }
 
@@ -231,7 +227,7 @@ bool CodingWindow::openText(Node *fileNode)
 {
     ProjectSession &st = m_main.state();
     Interaction &ui = m_main.interaction();
-    if (m_codingCatalog) {
+    if (isCodingOpen()) {
         toFront();
         return true;
     }
@@ -256,36 +252,24 @@ bool CodingWindow::openText(Node *fileNode)
         ui.inform(text->warningString(), u"Warning"_s, m_main.widget());
 
     // The catalog is read before anything changes, so a catalog that cannot be used leaves the
-    // program as it was.
-    auto counter = std::make_unique<VariableTableCounter>(st.projectFolder);
-    // The counts follow every coding at once and are taken back when the codings are given up
-    // unsaved.
-    auto counts =
-        std::make_unique<PendingCounts>(*counter, st.tree, PendingCounts::Mode::Immediate);
-    CatalogContext context;
-    context.tree = &st.tree;
-    context.projectFolder = st.projectFolder;
-    context.counter = counts.get();
-    context.progress = m_main.progressWindow();
-    Catalog::OpenResult opened = Catalog::openCatalog(context, fileNode, text->length(), true);
+    // program as it was. The catalog is written in the background; the counts follow every
+    // coding at once and are taken back when the codings are given up unsaved.
+    m_session->setProjectFolder(st.projectFolder);
+    const CodingSession::OpenResult opened = m_session->open(
+        fileNode, text->length(), CodingSession::Saving::Background, m_main.progressWindow());
     if (!opened.message.isEmpty())
         ui.inform(opened.message, opened.caption, m_main.widget());
-    if (!opened.catalog)
+    if (!opened.ok)
         return false;
     if (!opened.warnings.isEmpty())
         ui.inform(opened.warnings.join(u'\n'), u"Warning"_s, m_main.widget());
-    if (opened.catalog->unleveledCount() > 0)
+    if (m_session->catalog()->unleveledCount() > 0)
         ui.inform(Catalog::levelsExhaustedText(), Catalog::errorCaption(), m_main.widget());
 
     st.currentTextFile = path;
     st.currentFileNode = fileNode;
     m_main.enterCodingState();
-    m_fileId = fileNode->data.id;
-    m_counter = std::move(counter);
-    m_counts = std::move(counts);
     m_text = std::move(text);
-    m_codingCatalog = std::move(opened.catalog);
-    m_saver->setCatalog(m_codingCatalog.get());
     setUpView(fileNode);
     return true;
 }
@@ -351,7 +335,7 @@ void CodingWindow::setUpView(Node *fileNode)
 
 void CodingWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_codingCatalog && !finishCoding()) {
+    if (isCodingOpen() && !finishCoding()) {
         event->ignore();
         return;
     }
@@ -362,20 +346,16 @@ void CodingWindow::closeEvent(QCloseEvent *event)
 bool CodingWindow::finishCoding()
 {
     Interaction &ui = m_main.interaction();
-    m_saver->settle();
-    QString error;
-    if (m_codingCatalog->writeCatalog(&error) < 0) {
-        ui.inform(error, Catalog::writeFailedCaption(), this);
+    if (const CodingSession::SaveResult saved = m_session->save(); !saved.stored) {
+        ui.inform(saved.error, Catalog::writeFailedCaption(), this);
         // The codings since the last save live only in memory: closing would lose them.
         if (!ui.askYesNo(u"The codings of this text could not be saved. Close the coding window "
                          u"and lose the codings since the last save?"_s,
                          u"Question"_s, this))
             return false;
         // The codings given up are not counted either.
-        if (const QString e = m_counts->rollBack(); !e.isEmpty())
+        if (const QString e = m_session->giveUp(); !e.isEmpty())
             ui.inform(e, u"Error"_s, this);
-    } else {
-        m_counts->commit();
     }
     m_main.endPick();
     m_heldLength = 0;
@@ -390,11 +370,8 @@ void CodingWindow::clearView()
     m_selectedListLine = -1;
     m_listModel->clear();
     m_pane->margin()->setBars({});
-    m_saver->setCatalog(nullptr);
-    m_codingCatalog.reset();
+    m_session->close();
     m_pane->showDocument(nullptr);
-    m_counts.reset();
-    m_counter.reset();
     m_text.reset();
     m_listPending = false;
     for (QLabel *p : m_panels)
@@ -454,7 +431,7 @@ bool CodingWindow::eventFilter(QObject *watched, QEvent *event)
         auto *m = static_cast<QMouseEvent *>(event);
         const QPoint at =
             static_cast<QWidget *>(watched)->mapTo(statusBar(), m->position().toPoint());
-        if (at.x() < kPanelWidth && m_codingCatalog) {
+        if (at.x() < kPanelWidth && isCodingOpen()) {
             advanceListOrder();
             return true;
         }
@@ -464,7 +441,7 @@ bool CodingWindow::eventFilter(QObject *watched, QEvent *event)
 
 void CodingWindow::onPaneMouse(Qt::MouseButton button, bool released)
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     updateStatusBar();
     recomputeVisibleRange();
@@ -475,7 +452,7 @@ void CodingWindow::onPaneMouse(Qt::MouseButton button, bool released)
 
 void CodingWindow::onPaneKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     if (key == Qt::Key_Escape) {
         close();
@@ -496,7 +473,7 @@ void CodingWindow::onPaneKeyUp(int key, Qt::KeyboardModifiers modifiers)
 
 void CodingWindow::onViewMoved()
 {
-    if (!m_codingCatalog || m_settingUp)
+    if (!isCodingOpen() || m_settingUp)
         return;
     if (recomputeVisibleRange())
         paintBars(false);
@@ -504,7 +481,7 @@ void CodingWindow::onViewMoved()
 
 void CodingWindow::onLinesReflowed()
 {
-    if (!m_codingCatalog || m_settingUp)
+    if (!isCodingOpen() || m_settingUp)
         return;
     // Word wrap broke the lines anew: the list's line numbers follow the pane.
     m_lineCount = -1;
@@ -526,14 +503,10 @@ void CodingWindow::holdSelection()
 
 void CodingWindow::saveCodings()
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
-    m_saver->settle();
-    QString error;
-    if (m_codingCatalog->writeCatalog(&error) < 0)
-        m_main.interaction().inform(error, Catalog::writeFailedCaption(), this);
-    else
-        m_counts->commit();
+    if (const CodingSession::SaveResult saved = m_session->save(); !saved.stored)
+        m_main.interaction().inform(saved.error, Catalog::writeFailedCaption(), this);
 }
 
 void CodingWindow::holdRange(qint32 begin, qint32 length)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/catalog/codingsession.h"
+
 #include <QHash>
 #include <QMainWindow>
 
@@ -9,7 +11,6 @@
 #include <utility>
 
 class BarMargin;
-class CatalogSaver;
 class CodingTextPane;
 class FindDialog;
 class LoadedText;
@@ -21,8 +22,6 @@ class QSplitter;
 class SegmentListModel;
 class Workbench;
 enum class PickMode;
-class PendingCounts;
-class VariableTableCounter;
 class Catalog;
 class Segment;
 
@@ -48,7 +47,7 @@ public:
     void openFromMenu();
     // Opens the text of a text-file node; false (after saying why) when it does not open.
     bool openText(Node *fileNode);
-    bool isCodingOpen() const { return m_codingCatalog != nullptr; }
+    bool isCodingOpen() const { return m_session->isOpen(); }
 
     // What a node picked in the main window does.
     void codeHeldRange(Node *node); // the Code, ExtraCode and ChangeCode picks
@@ -98,14 +97,15 @@ public:
     bool isListPending() const { return m_listPending; }
 
     // Parts and state, for the tests and the benchmark.
-    Catalog *catalog() const { return m_codingCatalog.get(); }
+    Catalog *catalog() const { return m_session->catalog(); }
+    CodingSession *session() const { return m_session; }
     LoadedText *loadedText() const { return m_text.get(); }
     CodingTextPane *textPane() const { return m_pane; }
     QListView *segmentList() const { return m_list; }
     SegmentListModel *listModel() const { return m_listModel; }
     BarMargin *barMargin() const;
     FindDialog *findDialog() const { return m_findDialog; }
-    CatalogSaver *catalogSaver() const { return m_saver; }
+    CatalogSaver *catalogSaver() const { return m_session->saver(); }
     QLabel *statusPanel(int i) const { return m_panels[size_t(i)]; }
     QAction *action(const QString &objectName) const { return m_actions.value(objectName); }
     Segment *selectedSegment() const { return m_selectedSegment; }
@@ -146,11 +146,11 @@ private:
     void bringMainToFront();
     void toFront();
 
-    // Codes begin..end with node; reports what the catalog refuses. Null when nothing was coded.
-    Segment *addCoding(qint32 begin, qint32 end, Node *node);
-    // Removes a segment from the catalog and the list; false when the catalog keeps it.
-    bool removeCoding(Segment *segment);
-    bool refusedForCoding(const Node *node) const;
+    // Says what went wrong in an edit of the session; true when the edit was done.
+    bool reportEdit(const CodingSession::Edit &edit);
+    // The view follows the session.
+    void onSegmentAdded(Segment *segment);
+    void onSegmentAboutToBeRemoved(Segment *segment);
     void colourSpan(qint32 begin, qint32 count, const QColor &color);
     void updateBarWidth();
 
@@ -170,12 +170,15 @@ private:
     void paintBars(bool recomputeRange);
     void updateStatusBar();
     void scrollToPosition(qint32 position);
-    qint32 segmentNumberAtListLine(int line, bool *ok) const;
+    // The segment of a line of the list, or null.
+    Segment *segmentAtListLine(int line) const;
 
     Workbench &m_main;
 
+    // The text's codings; the window shows them and edits them through it.
+    CodingSession *m_session;
+
     // Window state.
-    std::unique_ptr<Catalog> m_codingCatalog;
     Segment *m_selectedSegment = nullptr;
     int m_selectedListLine = -1;
     int m_listOrder = 1;
@@ -185,7 +188,6 @@ private:
     int m_firstVisibleLine = 0;
     int m_lineBelowView = 0;
     qint32 m_textLength = 0;
-    qint32 m_fileId = 0;
     qint32 m_heldStart = 0;
     qint32 m_heldLength = 0;
     qint32 m_changedNumber = 0; // the removed segment whose code "Change code" gives anew
@@ -194,9 +196,6 @@ private:
     bool m_placed = false;
 
     std::unique_ptr<LoadedText> m_text;
-    std::unique_ptr<VariableTableCounter> m_counter;
-    std::unique_ptr<PendingCounts> m_counts; // the catalog's counter, in front of m_counter
-    qsizetype m_countsInWrite = 0; // count changes the background write under way has stored
     bool m_listPending = false;
     bool m_layoutScheduled = false;
     bool m_settingUp = false;
@@ -207,7 +206,6 @@ private:
     SegmentListModel *m_listModel;
     QSplitter *m_splitter;
     FindDialog *m_findDialog;
-    CatalogSaver *m_saver;
     std::array<QLabel *, 4> m_panels{};
     QHash<QString, QAction *> m_actions;
 };

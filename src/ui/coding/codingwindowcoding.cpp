@@ -3,10 +3,8 @@
 #include "ui/coding/codingwindow.h"
 
 #include "core/catalog/catalog.h"
-#include "core/catalog/segmentmemo.h"
 #include "core/nodes/nodetree.h"
 #include "core/text/loadedtext.h"
-#include "ui/coding/catalogsaver.h"
 #include "ui/coding/codingtextpane.h"
 #include "ui/coding/codingwindowparts.h"
 #include "ui/coding/segmentlistmodel.h"
@@ -21,50 +19,29 @@
 using namespace Qt::StringLiterals;
 using codingwindow::nodeColor;
 
-bool CodingWindow::refusedForCoding(const Node *node) const
-{
-    const ProjectSession &st = m_main.state();
-    const Node *files = st.tree.filesNode();
-    return !node || node == st.tree.topNode() || node->data.id == topNodeId ||
-           (files && (node == files || node->isBelow(files)));
-}
-
-Segment *CodingWindow::addCoding(qint32 begin, qint32 end, Node *node)
+bool CodingWindow::reportEdit(const CodingSession::Edit &edit)
 {
     Interaction &ui = m_main.interaction();
-    QString error;
-    Segment *s = m_codingCatalog->addSegment(begin, end, node, &error);
-    if (!s) {
-        ui.inform(error, Catalog::errorCaption(), this);
-        return nullptr;
-    }
-    m_saver->changed();
-    // The segment stands; a count the variable tables could not take, or a memo left under its
-    // number that could not be set aside, is said.
-    if (!error.isEmpty())
-        ui.inform(error, Catalog::errorCaption(), this);
-    return s;
+    if (!edit.done && !edit.refusal.isEmpty())
+        ui.inform(edit.refusal, Catalog::errorCaption(), this);
+    // The edit stands; a count the variable tables could not take, or a memo that could not be
+    // set aside, moved or deleted, is said.
+    for (const QString &problem : edit.problems)
+        ui.inform(problem, Catalog::errorCaption(), this);
+    return edit.done;
 }
 
-bool CodingWindow::removeCoding(Segment *segment)
+void CodingWindow::onSegmentAdded(Segment *segment)
 {
-    Interaction &ui = m_main.interaction();
-    if (segment == m_codingCatalog->mainSegment()) {
-        ui.inform(Catalog::mainSegmentText(), Catalog::errorCaption(), this);
-        return false;
-    }
+    updateBarWidth();
+    addListLine(segment);
+}
+
+void CodingWindow::onSegmentAboutToBeRemoved(Segment *segment)
+{
     removeListLine(segment);
     if (segment == m_selectedSegment)
         m_selectedSegment = nullptr;
-    QString error;
-    if (!m_codingCatalog->removeSegment(segment, &error)) {
-        ui.inform(error, Catalog::errorCaption(), this);
-        return false;
-    }
-    m_saver->changed();
-    if (!error.isEmpty())
-        ui.inform(error, Catalog::errorCaption(), this);
-    return true;
 }
 
 void CodingWindow::colourSpan(qint32 begin, qint32 count, const QColor &color)
@@ -89,7 +66,7 @@ void CodingWindow::selectSpan(qint32 begin, qint32 count)
 
 void CodingWindow::updateBarWidth()
 {
-    const int width = std::max(0, m_codingCatalog->maxLevel()) * 7 + 14;
+    const int width = std::max(0, m_session->catalog()->maxLevel()) * 7 + 14;
     if (width == m_barWidth)
         return;
     m_barWidth = width;
@@ -98,32 +75,26 @@ void CodingWindow::updateBarWidth()
 
 void CodingWindow::codeHeldRange(Node *node)
 {
-    ProjectSession &st = m_main.state();
     // The memo of a segment whose code is changed goes with its new segment.
     const qint32 changedNumber = m_main.pickMode() == PickMode::ChangeCode ? m_changedNumber : 0;
     m_changedNumber = 0;
-    if (!m_codingCatalog) {
+    if (!isCodingOpen()) {
         m_main.endPick();
         return;
     }
-    if (refusedForCoding(node)) {
+    if (m_session->refusesNode(node)) {
         m_main.interaction().timedMessage(Catalog::topOrFileNodeText(), 5);
-    } else if (Segment *s = addCoding(m_heldStart, m_heldStart + m_heldLength, node)) {
-        m_selectedSegment = s;
-        if (changedNumber > 0) {
-            QString error;
-            if (!moveSegmentMemo(st.projectFolder, m_fileId, changedNumber, s->number(), &error))
-                m_main.interaction().inform(error, Catalog::errorCaption(), this);
-        }
-        if (m_codingCatalog->unleveledCount() > 0)
+    } else if (const CodingSession::Edit coded =
+                   m_session->code(m_heldStart, m_heldStart + m_heldLength, node, changedNumber);
+               reportEdit(coded)) {
+        m_selectedSegment = coded.segment;
+        if (m_session->catalog()->unleveledCount() > 0)
             m_main.interaction().inform(Catalog::levelsExhaustedText(), Catalog::errorCaption(),
                                         this);
-        updateBarWidth();
         colourSpan(m_heldStart, m_heldLength, nodeColor(node));
         QTextCursor c(m_text->document());
         c.setPosition(m_text->toDocument(m_heldStart));
         m_pane->setTextCursor(c);
-        addListLine(s);
         // A passive node's segments are passed over by the list and the bars.
         if (Segment::isDisregarded(node))
             showNotice(u"Coded with %1, a %2 node: its segments are stored but not shown"_s.arg(
@@ -136,7 +107,7 @@ void CodingWindow::codeHeldRange(Node *node)
 
 void CodingWindow::codeAllNotCoded()
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     requestPick(PickMode::CodeRest, [this](Node *n) { codeRest(n); });
     bringMainToFront();
@@ -145,50 +116,34 @@ void CodingWindow::codeAllNotCoded()
 void CodingWindow::codeRest(Node *node)
 {
     Interaction &ui = m_main.interaction();
-    if (!m_codingCatalog) {
+    if (!isCodingOpen()) {
         m_main.endPick();
         return;
     }
-    if (refusedForCoding(node)) {
+    if (m_session->refusesNode(node)) {
         // Said once: no stretch can be coded with this node.
         ui.timedMessage(Catalog::topOrFileNodeText(), 5);
     } else {
-        const qint32 textEnd = m_codingCatalog->mainSegment()->end();
-        const QColor color = nodeColor(node);
-        qint32 a = 0;
-        int count = 0;
-        // One edit of the document for all the colouring: the text is laid out once.
-        QTextCursor batch(m_text->document());
-        batch.beginEditBlock();
-        Segment *s = m_codingCatalog->mainSegment()->nextSegment(byBegin);
-        for (;;) {
-            if (s && a >= s->begin()) {
-                a = std::max(a, s->end() + 1);
-            } else {
-                const qint32 b = s ? s->begin() - 1 : textEnd;
-                if (b > a) {
-                    m_heldStart = a;
-                    m_heldLength = b - a;
-                    Segment *added = addCoding(a, b, node);
-                    if (!added)
-                        break;
-                    m_selectedSegment = added;
-                    colourSpan(a, b - a, color);
-                    ++count;
-                }
-                a = s ? s->end() + 1 : 0;
-            }
-            if (!s)
-                break;
-            s = s->nextSegment(byBegin);
-        }
-        batch.endEditBlock();
-        if (count > 0) {
-            if (m_codingCatalog->unleveledCount() > 0)
+        const CodingSession::RestEdit rest = m_session->codeRest(node);
+        for (const QString &problem : rest.problems)
+            ui.inform(problem, Catalog::errorCaption(), this);
+        if (!rest.refusal.isEmpty())
+            ui.inform(rest.refusal, Catalog::errorCaption(), this);
+        if (!rest.segments.empty()) {
+            // One edit of the document for all the colouring: the text is laid out once.
+            const QColor color = nodeColor(node);
+            QTextCursor batch(m_text->document());
+            batch.beginEditBlock();
+            for (const Segment *added : rest.segments)
+                colourSpan(added->begin(), added->end() - added->begin(), color);
+            batch.endEditBlock();
+            const Segment *last = rest.segments.back();
+            m_selectedSegment = rest.segments.back();
+            m_heldStart = last->begin();
+            if (m_session->catalog()->unleveledCount() > 0)
                 ui.inform(Catalog::levelsExhaustedText(), Catalog::errorCaption(), this);
-            updateBarWidth();
-            rebuildList();
-            ui.message(u"Coded "_s + QString::number(count) + u" rest segments."_s,
+            ui.message(u"Coded "_s + QString::number(qsizetype(rest.segments.size())) +
+                           u" rest segments."_s,
                        u"Information"_s, Interaction::Icon::Information, Interaction::Ok, this);
         }
     }
@@ -204,7 +159,7 @@ void CodingWindow::codeRest(Node *node)
 void CodingWindow::extraCode()
 {
     Segment *s = m_selectedSegment;
-    if (!m_codingCatalog || !s)
+    if (!isCodingOpen() || !s)
         return;
     m_heldStart = s->begin();
     m_heldLength = s->end() - s->begin();
@@ -216,13 +171,14 @@ void CodingWindow::extraCode()
 void CodingWindow::changeCode()
 {
     Segment *s = m_selectedSegment;
-    if (!m_codingCatalog || !s)
+    if (!isCodingOpen() || !s)
         return;
     const qint32 begin = s->begin();
     const qint32 length = s->end() - s->begin();
     const qint32 number = s->number();
-    // The main segment stays; nothing is to be coded anew then.
-    if (!removeCoding(s))
+    // The main segment stays; nothing is to be coded anew then. The memo stays under the old
+    // number until the new segment takes it.
+    if (!reportEdit(m_session->uncode(s, CodingSession::MemoRule::Keep)))
         return;
     m_changedNumber = number;
     m_selectedSegment = nullptr;
@@ -239,7 +195,7 @@ void CodingWindow::changeCode()
 void CodingWindow::removeSelectedSegment()
 {
     Segment *s = m_selectedSegment;
-    if (!m_codingCatalog || !s)
+    if (!isCodingOpen() || !s)
         return;
     Interaction &ui = m_main.interaction();
     const QString question = s->node()->name() + u" : "_s + QString::number(s->begin()) + u"->"_s +
@@ -247,18 +203,15 @@ void CodingWindow::removeSelectedSegment()
     if (!ui.askYesNo(question, u"Remove segment"_s, this))
         return;
     // The main segment is refused before its memo or its colour is touched.
-    if (s == m_codingCatalog->mainSegment()) {
+    if (s == m_session->catalog()->mainSegment()) {
         ui.inform(Catalog::mainSegmentText(), Catalog::errorCaption(), this);
         return;
     }
-    QString error;
-    if (!deleteSegmentMemo(m_main.state().projectFolder, m_fileId, s->number(), &error))
-        ui.inform(error, Catalog::errorCaption(), this);
     const qint32 begin = s->begin();
     const qint32 count = codingwindow::shownLength(s);
     selectSpan(begin, count);
     colourSpan(begin, count, Qt::black);
-    if (!removeCoding(s))
+    if (!reportEdit(m_session->uncode(s, CodingSession::MemoRule::Delete)))
         return;
     m_selectedSegment = nullptr;
     m_selectedListLine = -1;
@@ -268,13 +221,14 @@ void CodingWindow::removeSelectedSegment()
 
 void CodingWindow::deleteFromList()
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     selectFromList(m_list->currentIndex().row());
     if (Segment *s = m_selectedSegment) {
         const QString question = s->node()->name() + u" : "_s + QString::number(s->begin()) +
                                  u"->"_s + QString::number(s->end());
-        if (m_main.interaction().askYesNo(question, u"Remove segment"_s, this) && removeCoding(s)) {
+        if (m_main.interaction().askYesNo(question, u"Remove segment"_s, this) &&
+            reportEdit(m_session->uncode(s, CodingSession::MemoRule::Keep))) {
             updateBarWidth();
             paintBars(false);
         }
@@ -285,12 +239,12 @@ void CodingWindow::deleteFromList()
 
 void CodingWindow::paintAllSegments()
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     const int caret = m_pane->textCursor().position();
     QTextCursor batch(m_text->document());
     batch.beginEditBlock();
-    for (Segment *s = m_codingCatalog->mainSegment(); s; s = s->next(m_listOrder))
+    for (Segment *s = m_session->catalog()->mainSegment(); s; s = s->next(m_listOrder))
         colourSpan(s->begin(), codingwindow::shownLength(s), nodeColor(s->node()));
     batch.endEditBlock();
     QTextCursor c(m_text->document());

@@ -17,42 +17,20 @@ using codingwindow::nodeColor;
 
 void CodingWindow::jumpToSegment(bool forward, const Node *node)
 {
-    if (!m_codingCatalog) {
+    if (!isCodingOpen()) {
         m_main.endPick();
         return;
     }
     // Without the text pane's focus the jump starts from the segment of the list's caret
     // line. The window's own focus widget counts, so a pick in the main window finds it too.
     if (focusWidget() != m_pane) {
-        bool ok = false;
-        const qint32 number = segmentNumberAtListLine(m_list->currentIndex().row(), &ok);
-        if (const Segment *s = ok ? m_codingCatalog->findSegment(number) : nullptr) {
+        if (const Segment *s = segmentAtListLine(m_list->currentIndex().row())) {
             QTextCursor c(m_text->document());
             c.setPosition(m_text->toDocument(s->begin()));
             m_pane->setTextCursor(c);
         }
     }
-    const qint32 q = caretPosition();
-    auto matches = [&](const Segment *s) {
-        if (forward ? !(q < s->begin()) : !(s->begin() < q))
-            return false;
-        return !node || (s->node() && s->node()->name() == node->name());
-    };
-    const Segment *found = nullptr;
-    if (forward) {
-        for (const Segment *s = m_codingCatalog->mainSegment()->nextSegment(byBegin); s;
-             s = s->nextSegment(byBegin))
-            if (matches(s)) {
-                found = s;
-                break;
-            }
-    } else {
-        for (const Segment *s = m_codingCatalog->lastSegment(); s; s = s->previousSegment(byBegin))
-            if (matches(s)) {
-                found = s;
-                break;
-            }
-    }
+    const Segment *found = m_session->jumpTarget(caretPosition(), forward, node);
     if (found) {
         const qint32 count = codingwindow::shownLength(found);
         selectSpan(found->begin(), count);
@@ -76,7 +54,7 @@ void CodingWindow::jumpEqual(bool forward)
 
 void CodingWindow::findSpecified(bool forward)
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     requestPick(forward ? PickMode::FindNext : PickMode::FindPrevious,
                 [this, forward](Node *n) { jumpToSegment(forward, n); });
@@ -85,7 +63,7 @@ void CodingWindow::findSpecified(bool forward)
 
 void CodingWindow::searchText(bool fromCurrentPosition)
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     m_searchStart = fromCurrentPosition ? caretPosition() : 0;
     m_findDialog->show();
@@ -95,7 +73,7 @@ void CodingWindow::searchText(bool fromCurrentPosition)
 
 bool CodingWindow::findText(const QString &text, bool matchCase, bool wholeWord)
 {
-    if (!m_codingCatalog || text.isEmpty())
+    if (!isCodingOpen() || text.isEmpty())
         return false;
     QTextDocument::FindFlags flags;
     if (matchCase)

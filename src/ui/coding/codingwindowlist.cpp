@@ -49,7 +49,7 @@ QString CodingWindow::listLine(const Segment *s) const
 
 void CodingWindow::rebuildList()
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     if (m_pane->isLaidOut() || m_pane->layOutFurther(kLayoutStep)) {
         buildList();
@@ -63,8 +63,8 @@ void CodingWindow::rebuildList()
 void CodingWindow::buildList()
 {
     std::vector<SegmentListModel::Line> lines;
-    lines.reserve(size_t(m_codingCatalog->segmentCount()));
-    for (const Segment *s = m_codingCatalog->mainSegment(); s; s = s->nextSegment(m_listOrder))
+    lines.reserve(size_t(m_session->catalog()->segmentCount()));
+    for (const Segment *s = m_session->catalog()->mainSegment(); s; s = s->nextSegment(m_listOrder))
         lines.push_back({listLine(s), nodeColor(s->node()), s->number()});
     const int row = m_list->currentIndex().row();
     const int scroll = m_list->verticalScrollBar()->value();
@@ -89,7 +89,7 @@ void CodingWindow::addListLine(Segment *segment)
     // The line goes where a rebuilt list would have it; every mark starts again from "-", as
     // in a rebuilt list, and the bar painting sets them.
     int row = 0;
-    const Segment *s = m_codingCatalog->mainSegment();
+    const Segment *s = m_session->catalog()->mainSegment();
     for (; s && s != segment; s = s->nextSegment(m_listOrder))
         ++row;
     resetMarks();
@@ -129,27 +129,22 @@ QStringList CodingWindow::listLines() const
     return out;
 }
 
-qint32 CodingWindow::segmentNumberAtListLine(int line, bool *ok) const
+Segment *CodingWindow::segmentAtListLine(int line) const
 {
-    *ok = false;
     if (line < 0 || line >= m_listModel->count())
-        return 0;
-    const std::optional<qint32> n = segmentListNumber(m_listModel->line(line).text);
-    *ok = n.has_value();
-    return n.value_or(0);
+        return nullptr;
+    return m_session->catalog()->findSegment(m_listModel->line(line).number);
 }
 
 void CodingWindow::selectFromList(int line)
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     if (line == m_selectedListLine)
         return;
     if (line >= 0 && line < m_listModel->count()) {
         m_selectedListLine = line;
-        bool ok = false;
-        const qint32 number = segmentNumberAtListLine(line, &ok);
-        m_selectedSegment = ok ? m_codingCatalog->findSegment(number) : nullptr;
+        m_selectedSegment = segmentAtListLine(line);
         if (Segment *s = m_selectedSegment) {
             const qint32 count = codingwindow::shownLength(s);
             selectSpan(s->begin(), count);
@@ -167,7 +162,7 @@ void CodingWindow::selectFromList(int line)
 
 void CodingWindow::advanceListOrder()
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     m_listOrder = m_listOrder % 3 + 1;
     m_panels[0]->setText(kSequence + kOrderLabels[m_listOrder - 1]);
@@ -186,7 +181,7 @@ void CodingWindow::scheduleLayout()
 void CodingWindow::layoutStep()
 {
     m_layoutScheduled = false;
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     if (!m_pane->layOutFurther(kLayoutStep)) {
         scheduleLayout();
@@ -197,7 +192,7 @@ void CodingWindow::layoutStep()
 
 void CodingWindow::finishLayout()
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     while (!m_pane->layOutFurther(1 << 30)) {
     }
@@ -212,7 +207,7 @@ void CodingWindow::finishLayout()
 
 bool CodingWindow::recomputeVisibleRange()
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return false;
     const int first = m_pane->firstVisibleLine();
     const int below = m_pane->lineBelowView();
@@ -224,17 +219,17 @@ bool CodingWindow::recomputeVisibleRange()
 
 void CodingWindow::paintBars(bool recomputeRange)
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     if (recomputeRange)
         recomputeVisibleRange();
-    setMark(m_codingCatalog->mainSegment(), u'@');
+    setMark(m_session->catalog()->mainSegment(), u'@');
     const qint32 b = m_text->toCatalog(std::max(0, m_pane->lineStart(m_firstVisibleLine)));
     const int below = m_pane->lineStart(m_lineBelowView);
     const qint32 c = below < 0 ? m_textLength : m_text->toCatalog(below);
     std::vector<SegmentBar> bars;
     int letter = 0;
-    for (const Segment *s = m_codingCatalog->mainSegment()->nextSegment(byBegin); s;
+    for (const Segment *s = m_session->catalog()->mainSegment()->nextSegment(byBegin); s;
          s = s->nextSegment(byBegin)) {
         if (s->begin() < c && b < s->end()) {
             const QChar mark = letter < 26 ? QChar(u'a' + letter) : QChar(u'+');
@@ -264,13 +259,13 @@ void CodingWindow::paintBars(bool recomputeRange)
 
 void CodingWindow::updateStatusBar()
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     const qint32 caret = caretPosition();
     const auto [line, column] = lineAndColumn(caret);
     m_panels[1]->setText(QString::number(caret));
     m_panels[2]->setText(QString::number(line + 1) + u':' + QString::number(column));
-    m_panels[3]->setText(u"#seg="_s + QString::number(m_codingCatalog->segmentCount()));
+    m_panels[3]->setText(u"#seg="_s + QString::number(m_session->catalog()->segmentCount()));
 }
 
 qint32 CodingWindow::caretPosition() const

@@ -36,9 +36,10 @@ const QString kSeparator =
 
 void CodingWindow::editMemo()
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
-    const QString folder = segmentMemoFolder(m_main.state().projectFolder, m_fileId);
+    const QString folder =
+        segmentMemoFolder(m_main.state().projectFolder, m_session->fileNode()->data.id);
     if (!QDir().mkpath(folder)) {
         m_main.interaction().inform(
             u"The memo folder %1 cannot be made, so the memo cannot be kept."_s.arg(
@@ -67,7 +68,7 @@ void CodingWindow::printSegment()
 {
     Segment *s = m_selectedSegment;
     EditorWindow *editor = m_main.editor();
-    if (!m_codingCatalog || !s || !editor)
+    if (!isCodingOpen() || !s || !editor)
         return;
     // A later "Save" writes the output into the project folder, never into whatever folder
     // the program happens to run in, nor into a text the editor held.
@@ -114,7 +115,7 @@ void CodingWindow::printSegment()
 void CodingWindow::printNumberedText()
 {
     EditorWindow *editor = m_main.editor();
-    if (!m_codingCatalog || !editor)
+    if (!isCodingOpen() || !editor)
         return;
     finishLayout();
     // The numbers go into a copy of the shown text, so the coding view never shows them.
@@ -140,7 +141,7 @@ void CodingWindow::printNumberedText()
 
 void CodingWindow::copySegmentCodes()
 {
-    if (!m_codingCatalog)
+    if (!isCodingOpen())
         return;
     Interaction &ui = m_main.interaction();
     QString path = ui.saveFileName(u"Save As"_s, m_main.state().projectFolder,

@@ -1,6 +1,6 @@
 #include "ui/coding/prestructuredwindow.h"
 
-#include "core/catalog/variabletablecounter.h"
+#include "core/catalog/codingsession.h"
 #include "core/nodes/nodetree.h"
 #include "core/prestructured/prestructuredcoding.h"
 #include "ui/shell/interaction.h"
@@ -81,14 +81,10 @@ bool PrestructuredWindow::codeText(Node *fileNode)
     m_list->setFont(m_main.defaultTextFont());
     m_status->clear();
 
-    VariableTableCounter counter(st.projectFolder);
-    CatalogContext context;
-    context.tree = &st.tree;
-    context.projectFolder = st.projectFolder;
-    context.counter = &counter;
-    context.progress = m_main.progressWindow();
-    const PrestructuredCoding::Run run =
-        PrestructuredCoding::run(context, fileNode, [this] { return m_main.writeNodeFile(false); });
+    CodingSession session(st.tree, st.projectFolder);
+    const PrestructuredCoding::Run run = PrestructuredCoding::run(
+        session, fileNode, [this] { return m_main.writeNodeFile(false); }, m_main.progressWindow());
+    session.close();
 
     if (!run.warnings.isEmpty())
         ui.inform(run.warnings.join(u'\n'), u"Warning"_s, m_main.widget());

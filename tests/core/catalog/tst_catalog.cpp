@@ -129,8 +129,8 @@ private Q_SLOTS:
         QCOMPARE(cat.mainSegment()->node(), f.tree.topNode());
         QCOMPARE(cat.lastSegment(), cat.mainSegment());
         QCOMPARE(cat.currentSegment(), cat.mainSegment());
-        // A new catalog leaves the files table's count alone.
-        QVERIFY(f.counter.log.isEmpty());
+        // A new catalog counts as one that is read: its main segment.
+        QCOMPARE(f.counter.log, QStringList{u"set files /t/interview1.rtf 1"_s});
 
         // The fresh line reads back as the same main segment.
         auto again = f.open(length);
@@ -543,10 +543,11 @@ private Q_SLOTS:
             cat.addSegment(30, 40, f.node(7));                  // parent Emotions is not
             QVERIFY(cat.removeSegment(child));
             QCOMPARE(f.counter.log,
-                     QStringList(
-                         {u"add Values Child exact 1"_s, u"add files /t/interview1.rtf nocase 1"_s,
-                          u"add files /t/interview1.rtf nocase 1"_s, u"add Values Child exact -1"_s,
-                          u"add files /t/interview1.rtf nocase -1"_s}));
+                     QStringList({u"set files /t/interview1.rtf 1"_s, u"add Values Child exact 1"_s,
+                                  u"add files /t/interview1.rtf nocase 1"_s,
+                                  u"add files /t/interview1.rtf nocase 1"_s,
+                                  u"add Values Child exact -1"_s,
+                                  u"add files /t/interview1.rtf nocase -1"_s}));
             cat.writeCatalog();
         }
         f.counter.log.clear();
@@ -587,8 +588,15 @@ private Q_SLOTS:
             return v;
         };
         QCOMPARE(numCod(f.node(6), u"Child"_s), 2);
-        QCOMPARE(numCod(f.node(1), kText), 2);
+        // The new catalog's main segment, and the two segments.
+        QCOMPARE(numCod(f.node(1), kText), 3);
         // Reading with the flag sets the file's count to the segments read, main included.
+        {
+            VariableTable *t = variableTable(f.node(1));
+            QVERIFY(t->open());
+            QVERIFY(t->setNumCod(t->findRowByName(kText), 7));
+            t->close();
+        }
         f.open(-1, true);
         QCOMPARE(numCod(f.node(1), kText), 3);
     }

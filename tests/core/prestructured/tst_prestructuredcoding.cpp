@@ -1,5 +1,6 @@
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalogfilename.h"
+#include "core/catalog/codingsession.h"
 #include "core/nodes/nodefile.h"
 #include "core/nodes/nodetree.h"
 #include "core/prestructured/prestructuredcoding.h"
@@ -49,7 +50,8 @@ struct Project
 
     PrestructuredCoding::Run run()
     {
-        return PrestructuredCoding::run(context, file(), [this] {
+        CodingSession session(tree, dir.path(), &counter);
+        return PrestructuredCoding::run(session, file(), [this] {
             return nodeFileWritable && writeNodeFile(tree, nodeFilePath()).ok;
         });
     }

@@ -1,12 +1,12 @@
 #include "codingfixture.h"
 #include "support/core/officetestutil.h"
 
+#include "core/catalog/catalogsaver.h"
 #include "core/platform/dbase/dbftable.h"
 #include "core/text/loadedtext.h"
 #include "core/variables/variabletable.h"
 #include "support/core/testregistry.h"
 #include "ui/coding/barmargin.h"
-#include "ui/coding/catalogsaver.h"
 #include "ui/coding/finddialog.h"
 
 #include <QAction>

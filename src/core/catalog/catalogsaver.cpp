@@ -1,4 +1,4 @@
-#include "ui/coding/catalogsaver.h"
+#include "core/catalog/catalogsaver.h"
 
 #include "core/catalog/catalog.h"
 
