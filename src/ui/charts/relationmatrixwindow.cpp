@@ -5,8 +5,8 @@
 #include "core/nodes/nodetree.h"
 #include "core/retrieval/retrievalchain.h"
 #include "ui/charts/chartprogress.h"
-#include "ui/retrieval/retrievalcommands.h"
 #include "ui/charts/chartview.h"
+#include "ui/retrieval/retrievalcommands.h"
 #include "ui/shell/interaction.h"
 #include "ui/shell/workbench.h"
 

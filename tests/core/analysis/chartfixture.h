@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/project/projectopener.h"
 #include "core/analysis/analysisfixture.h"
+#include "core/project/projectopener.h"
 
 #include <QRandomGenerator>
 
