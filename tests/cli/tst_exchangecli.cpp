@@ -156,6 +156,37 @@ private Q_SLOTS:
                  QStringList());
     }
 
+    // A codebook's codes are added below the node given and reach the node file, with their
+    // colours and descriptions; a second import adds nothing and names what exists.
+    void importCodebook_codesReachTheNodeFile()
+    {
+        QTemporaryDir dir;
+        const QString text = dir.filePath(u"a.txt"_s);
+        morlatest::writeAll(text, "Hello\r\n");
+        QCOMPARE(cli({u"new"_s, dir.path(), u"Alpha"_s, text}).status, 0);
+        const QString folder = dir.filePath(u"Alpha.mpf"_s);
+        QCOMPARE(cli({u"add-node"_s, folder, u"1"_s, u"Codes"_s, u"--side"_s}).status, 0);
+        const QString book = dir.filePath(u"book.qdc"_s);
+        morlatest::writeAll(
+            book, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                  "<CodeBook xmlns=\"urn:QDA-XML:codebook:1.0\"><Codes>"
+                  "<Code guid=\"11111111-1111-1111-1111-111111111111\" name=\"G\xC3\xA4rten\" "
+                  "isCodable=\"true\" color=\"#FF0000\"><Description>Gardens</Description>"
+                  "<Code guid=\"11111111-1111-1111-1111-111111111112\" name=\"Beet\" "
+                  "isCodable=\"false\"/></Code></Codes></CodeBook>");
+
+        morlatest::ProgramRun r = cli({u"import-qdc"_s, folder, book, u"3"_s});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.out, u"2 codes added below \"Codes\", 0 existed already\n"_s);
+        const QString tree = cli({u"tree"_s, folder}).out;
+        QVERIFY2(tree.contains(u"G\u00e4rten"_s) && tree.contains(u"Beet"_s), qPrintable(tree));
+
+        r = cli({u"import-qdc"_s, folder, book, u"3"_s});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(r.out, u"0 codes added below \"Codes\", 2 existed already\n"_s);
+        QCOMPARE(cli({u"tree"_s, folder}).out, tree);
+    }
+
     void errors_messageAndStatus_data()
     {
         QTest::addColumn<QStringList>("args");

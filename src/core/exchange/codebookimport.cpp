@@ -124,6 +124,9 @@ CodebookImportResult importCodebook(NodeTree &tree, const ProjectPaths &paths, N
         }
         tree.setFlags(a.node, a.node->data.flags | nfMemo);
     }
+    // The new codes are the tree's change: whoever holds the tree writes the node file for it.
+    if (!added.isEmpty())
+        tree.setTreeModified(true);
     if (anyGuid) {
         ids.prune(tree);
         if (!ids.write(idsPath, &why))
