@@ -4,6 +4,7 @@
 //
 // Run: build-fuzz/fuzz/fuzz_plaintext -max_len=4096 CORPUS fuzz/corpus/plaintext
 #include "core/platform/codepage.h"
+#include "core/platform/office/officereader.h"
 #include "core/text/loadedtext.h"
 
 #include <QFile>
@@ -78,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (bytes.startsWith("{\\rtf"))
         return 0; // Rich Text: the RTF reader's target
+    if (OfficeReader::isPackage(bytes))
+        return 0; // a zip archive or compound file is never plain text: the document targets' own
     const QString path = g_dir->filePath(QStringLiteral("text.txt"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != qint64(size))
